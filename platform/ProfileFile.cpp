@@ -5,19 +5,8 @@
 
 #include <cstdint>
 #include <fstream>
-#include <unordered_set>
 
 namespace {
-
-bool SameName(std::u16string_view a, std::u16string_view b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (FoldAscii(a[i]) != FoldAscii(b[i]))
-            return false;
-    return true;
-}
 
 bool IsBlank(char16_t c)
 {
@@ -67,24 +56,31 @@ bool IsLineEnd(char16_t c)
 bool CProfileFile::Open(const std::string& path)
 {
     sections.clear();
+    sectionByName.clear();
     std::ifstream in(path, std::ios::binary);
     if (!in)
         return false;
-    std::string bytes(maxFileBytes + 1, '\0');
-    in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    bool cut = bytes.size() > maxFileBytes;
-    if (cut)
-        bytes.resize(maxFileBytes);
+    // One byte more than is kept tells that the file was cut.
+    std::string bytes;
+    char chunk[65536];
+    while (bytes.size() <= maxFileBytes && in.read(chunk, sizeof chunk).gcount() > 0)
+        bytes.append(chunk, static_cast<std::size_t>(in.gcount()));
+    Read(bytes);
+    return true;
+}
 
-    std::u16string text = Decode(bytes);
+void CProfileFile::Read(std::string_view bytes)
+{
+    sections.clear();
+    sectionByName.clear();
+    bool cut = bytes.size() > maxFileBytes;
+    std::u16string text = Decode(bytes.substr(0, maxFileBytes));
     if (cut) {
         // The last line may have lost its end; a value cut short is worse than none.
         std::size_t lastEnd = text.find_last_of(u"\r\n");
         text.resize(lastEnd == std::u16string::npos ? 0 : lastEnd);
     }
     Parse(text);
-    return true;
 }
 
 void CProfileFile::Parse(std::u16string_view text)
@@ -103,7 +99,10 @@ void CProfileFile::Parse(std::u16string_view text)
         if (line.front() == u'[') {
             std::size_t close = line.find(u']');
             std::u16string_view name = Trim(line.substr(1, close == std::u16string_view::npos ? line.npos : close - 1));
-            current = &sections.emplace_back(Section{std::u16string(name), {}});
+            auto [at, added] = sectionByName.try_emplace(FoldAscii(name), sections.size());
+            if (added)
+                sections.push_back(Section{std::u16string(name), {}, {}});
+            current = &sections[at->second];
             continue;
         }
         std::size_t equals = line.find(u'=');
@@ -113,21 +112,24 @@ void CProfileFile::Parse(std::u16string_view text)
         std::u16string_view value = Trim(line.substr(equals + 1));
         if (value.size() >= 2 && (value.front() == u'"' || value.front() == u'\'') && value.back() == value.front())
             value = value.substr(1, value.size() - 2);
-        if (!key.empty())
+        if (!key.empty() && current->entryByKey.try_emplace(FoldAscii(key), current->entries.size()).second)
             current->entries.push_back(Entry{std::u16string(key), std::u16string(value)});
     }
 }
 
+const CProfileFile::Section* CProfileFile::FindSection(std::u16string_view section) const
+{
+    auto at = sectionByName.find(FoldAscii(section));
+    return at == sectionByName.end() ? nullptr : &sections[at->second];
+}
+
 const CProfileFile::Entry* CProfileFile::Find(std::u16string_view section, std::u16string_view key) const
 {
-    for (const Section& s : sections) {
-        if (!SameName(s.name, section))
-            continue;
-        for (const Entry& e : s.entries)
-            if (SameName(e.key, key))
-                return &e;
-    }
-    return nullptr;
+    const Section* s = FindSection(section);
+    if (!s)
+        return nullptr;
+    auto at = s->entryByKey.find(FoldAscii(key));
+    return at == s->entryByKey.end() ? nullptr : &s->entries[at->second];
 }
 
 std::u16string CProfileFile::GetString(std::u16string_view section, std::u16string_view key,
@@ -167,23 +169,16 @@ int CProfileFile::GetInt(std::u16string_view section, std::u16string_view key, i
 std::vector<std::u16string> CProfileFile::Sections() const
 {
     std::vector<std::u16string> names;
-    std::unordered_set<std::u16string> seen;
     for (const Section& s : sections)
-        if (seen.insert(FoldAscii(s.name)).second)
-            names.push_back(s.name);
+        names.push_back(s.name);
     return names;
 }
 
 std::vector<std::u16string> CProfileFile::Keys(std::u16string_view section) const
 {
     std::vector<std::u16string> keys;
-    std::unordered_set<std::u16string> seen;
-    for (const Section& s : sections) {
-        if (!SameName(s.name, section))
-            continue;
-        for (const Entry& e : s.entries)
-            if (seen.insert(FoldAscii(e.key)).second)
-                keys.push_back(e.key);
-    }
+    if (const Section* s = FindSection(section))
+        for (const Entry& e : s->entries)
+            keys.push_back(e.key);
     return keys;
 }

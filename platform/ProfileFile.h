@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 // A read-only profile (INI) file with the Windows private-profile rules:
@@ -25,6 +26,10 @@ public:
     // Reads the whole file; false when it cannot be opened (then the profile
     // is empty and every lookup gives its default).
     bool Open(const std::string& path);
+
+    // The same from a file's bytes already in memory; bytes beyond
+    // maxFileBytes count as cut off.
+    void Read(std::string_view bytes);
 
     // The key's value, or `defaultValue` when the section or key is missing; a
     // present key with an empty value gives the empty text. Like a caller's
@@ -49,13 +54,19 @@ private:
         std::u16string key;
         std::u16string value;
     };
+    // All parts of a section that appears more than once, in file order, and
+    // only the first occurrence of each key; both found by their folded names,
+    // so reading every key of a file takes time in proportion to its size.
     struct Section {
         std::u16string name;
         std::vector<Entry> entries;
+        std::unordered_map<std::u16string, std::size_t> entryByKey;
     };
 
     void Parse(std::u16string_view text);
+    const Section* FindSection(std::u16string_view section) const;
     const Entry* Find(std::u16string_view section, std::u16string_view key) const;
 
     std::vector<Section> sections;
+    std::unordered_map<std::u16string, std::size_t> sectionByName;
 };
