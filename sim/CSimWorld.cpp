@@ -1,6 +1,7 @@
 #include "sim/CSimWorld.h"
 
 #include <algorithm>
+#include <bitset>
 #include <cstring>
 
 #include "sim/SimDeviceBroadcast.h"
@@ -31,10 +32,20 @@ bool CSimWorld::AddNetwork(SimNetwork& network, std::string& error)
     if (!stored.Finish(error))
         return false;
     std::lock_guard lock(mutex);
+    if (networks.size() >= maxNetworks) {
+        error = "the world holds " + std::to_string(maxNetworks) + " networks already";
+        return false;
+    }
     if (stored.bssid == std::array<uint8_t, 6>{}) {
-        // A locally administered address nobody else has.
-        for (int n = 1; n < 256 && (stored.bssid == std::array<uint8_t, 6>{} || FindLocked(stored.bssid)); ++n)
-            stored.bssid = {0x02, 0x5a, 0x00, 0x00, 0x00, uint8_t(n)};
+        // A locally administered address nobody else has, found in one pass.
+        std::bitset<256> taken;
+        for (const SimNetwork& other : networks)
+            if (other.bssid[0] == 0x02 && other.bssid[1] == 0x5a && !other.bssid[2] && !other.bssid[3] && !other.bssid[4])
+                taken.set(other.bssid[5]);
+        int n = 1;
+        while (n < 255 && taken[n])
+            ++n;
+        stored.bssid = {0x02, 0x5a, 0x00, 0x00, 0x00, uint8_t(n)};
     }
     if (FindLocked(stored.bssid)) {
         error = "a network with bssid " + SimMacText(stored.bssid) + " exists";

@@ -84,8 +84,13 @@ public:
     void Configure(const SimAdapterSettings& settings);
     SimAdapterSettings Settings();
 
-    // The network must Finish; its BSSID must be new. On success `network`
-    // is what was stored: finished, and with the BSSID the world gave it.
+    // Far more than a survey lists, yet a world file or the control socket
+    // cannot make one so large that every call on it slows down.
+    static constexpr std::size_t maxNetworks = 4096;
+
+    // The network must Finish; its BSSID must be new; the world holds at most
+    // maxNetworks. On success `network` is what was stored: finished, and
+    // with the BSSID the world gave it.
     bool AddNetwork(SimNetwork& network, std::string& error);
     // By BSSID text, else every network of that SSID; the number removed.
     int RemoveNetworks(std::string_view ssidOrBssid);

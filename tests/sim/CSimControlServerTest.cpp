@@ -242,8 +242,8 @@ TEST_F(CSimControlServerTest, AClientTricklingItsLineIsCutOffAndTheNextOneServed
 
 TEST_F(CSimControlServerTest, AClientThatNeverReadsHoldsNeitherTheServerNorItsDestruction)
 {
-    // An answer of some 2 MB, far more than the socket buffers take.
-    for (int i = 0; i < 14000; ++i) {
+    // An answer of some 600 KB, far more than the socket buffers take (200 KB).
+    for (int i = 0; i < int(CSimWorld::maxNetworks); ++i) {
         SimNetwork n;
         n.ssid = std::string(32, char('a' + i % 26));
         n.bssid = {0x02, 0x10, 0, 0, uint8_t(i >> 8), uint8_t(i)};

@@ -133,6 +133,30 @@ TEST_F(SimWorldFileTest, AMissingFileLeavesTheWorldAlone)
     EXPECT_EQ(world.Networks().size(), 1u);
 }
 
+// Networks without a BSSID get the 255 local addresses, and no world holds
+// more than its limit, so a huge file cannot make every call on it slow.
+TEST_F(SimWorldFileTest, AWorldHoldsItsLimitOfNetworks)
+{
+    std::string unnamed, named;
+    for (int i = 0; i < 300; ++i)
+        unnamed += "[Network " + std::to_string(i) + "]\nssid=n" + std::to_string(i) + "\n";
+    char section[64];
+    for (int i = 0; i < int(CSimWorld::maxNetworks) + 10; ++i) {
+        snprintf(section, sizeof section, "[Network %d]\nssid=n\nbssid=00:aa:00:00:%02x:%02x\n", i, i >> 8, i & 0xFF);
+        named += section;
+    }
+    struct Case { std::string text; size_t held; std::string problem; };
+    for (const Case& c : {Case{unnamed, 255, "a network with bssid 02:5a:00:00:00:ff exists"},
+                          Case{named, CSimWorld::maxNetworks, "the world holds 4096 networks already"}}) {
+        std::vector<std::string> problems;
+        ASSERT_TRUE(LoadSimWorld(Write(c.text), world, problems));
+        EXPECT_EQ(world.Networks().size(), c.held);
+        ASSERT_FALSE(problems.empty());
+        EXPECT_EQ(problems.back(), c.problem);
+    }
+    EXPECT_EQ(world.Networks().back().network.bssid, (std::array<uint8_t, 6>{0, 0xaa, 0, 0, 0x0f, 0xff}));
+}
+
 TEST_F(SimWorldFileTest, TheEnvironmentNamesAnotherWorld)
 {
     unsetenv("ZARNWELL_WORLD");
