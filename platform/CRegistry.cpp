@@ -1,8 +1,13 @@
 #include "platform/CRegistry.h"
 
+#include <cctype>
+#include <cstdio>
 #include <cstring>
 #include <fcntl.h>
+#include <functional>
+#include <set>
 #include <sqlite3.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include "platform/AsciiCase.h"
@@ -15,6 +20,9 @@ constexpr int BusyTimeoutMs = 10000;
 constexpr int SetupRetryMs = 10;
 
 const char* const HiveFiles[] = {"local-machine.db", "classes-root.db"};
+
+// Marks a database as this program's store ("ZRNW").
+constexpr int ApplicationId = 0x5A524E57;
 
 const char* const Schema =
     "CREATE TABLE IF NOT EXISTS keys("
@@ -112,15 +120,41 @@ bool Execute(sqlite3* db, const char* sql)
     return sqlite3_exec(db, sql, nullptr, nullptr, nullptr) == SQLITE_OK;
 }
 
+// Errors that say the store's files cannot take a write (full disk, read-only
+// folder or file, damaged file), as opposed to a missing key or a lock.
+bool StorageError(int error)
+{
+    switch (error & 0xFF) {
+    case SQLITE_FULL:
+    case SQLITE_IOERR:
+    case SQLITE_READONLY:
+    case SQLITE_CANTOPEN:
+    case SQLITE_PERM:
+    case SQLITE_CORRUPT:
+    case SQLITE_NOTADB:
+        return true;
+    default:
+        return false;
+    }
+}
+
 // BEGIN IMMEDIATE takes the write lock at once, so a waiting writer goes
-// through the busy timeout instead of failing on a lock upgrade.
+// through the busy timeout instead of failing on a lock upgrade. A write that
+// fails for its storage is handed to `failed` with SQLite's error.
 class Transaction {
 public:
-    explicit Transaction(sqlite3* db) : db(db), open(Execute(db, "BEGIN IMMEDIATE")) {}
+    explicit Transaction(sqlite3* db, std::function<void(int)> failed = {})
+        : db(db), failed(std::move(failed)), open(Execute(db, "BEGIN IMMEDIATE"))
+    {
+        if (!open)
+            Failed();
+    }
     ~Transaction()
     {
-        if (open)
+        if (open) {
+            Failed(); // before the rollback resets the error
             Execute(db, "ROLLBACK");
+        }
     }
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -128,16 +162,94 @@ public:
     bool Open() const { return open; }
     bool Commit()
     {
-        if (!open || !Execute(db, "COMMIT"))
+        if (!open)
             return false;
+        if (!Execute(db, "COMMIT")) {
+            Failed();
+            return false;
+        }
         open = false;
         return true;
     }
 
 private:
+    void Failed()
+    {
+        int error = sqlite3_extended_errcode(db);
+        if (failed && StorageError(error))
+            failed(error);
+    }
+
     sqlite3* db;
+    std::function<void(int)> failed;
     bool open;
 };
+
+int64_t ApplicationIdOf(sqlite3* db)
+{
+    Statement id(db, "PRAGMA application_id");
+    return id.Step() == SQLITE_ROW ? id.Int(0) : -1;
+}
+
+// What a database holds, read without writing anything: nothing yet, this
+// program's store (marked with the application id, or holding exactly the two
+// tables of a store made before the mark), or something else.
+enum StoreContents { StoreEmpty, StoreOurs, StoreForeign };
+
+// SQLITE_OK with what the database holds, else the error that kept it from
+// being read.
+int Inspect(sqlite3* db, StoreContents& contents)
+{
+    auto failure = [db] {
+        int error = sqlite3_extended_errcode(db);
+        return error == SQLITE_OK || error == SQLITE_ROW || error == SQLITE_DONE ? SQLITE_ERROR : error;
+    };
+    Statement id(db, "PRAGMA application_id");
+    if (id.Step() != SQLITE_ROW)
+        return failure();
+    int64_t applicationId = id.Int(0);
+    Statement tables(db, "SELECT name FROM sqlite_master WHERE type = 'table'");
+    std::set<std::string> names;
+    int step;
+    while ((step = tables.Step()) == SQLITE_ROW)
+        names.insert(tables.Text(0));
+    if (step != SQLITE_DONE)
+        return failure();
+    if (applicationId == 0 && names.empty())
+        contents = StoreEmpty;
+    else if (applicationId == ApplicationId || (applicationId == 0 && names == std::set<std::string>{"keys", "vals"}))
+        contents = StoreOurs;
+    else
+        contents = StoreForeign;
+    return SQLITE_OK;
+}
+
+// A file name as an SQLite URI path.
+std::string FileUri(const std::string& path)
+{
+    std::string uri = "file:";
+    for (unsigned char c : path) {
+        if (isalnum(c) || strchr("/-._~", c)) {
+            uri += char(c);
+        } else {
+            char escaped[4];
+            snprintf(escaped, sizeof escaped, "%%%02X", c);
+            uri += escaped;
+        }
+    }
+    return uri;
+}
+
+sqlite3* OpenDatabase(const std::string& uri, int flags)
+{
+    sqlite3* db = nullptr;
+    if (sqlite3_open_v2(uri.c_str(), &db, flags | SQLITE_OPEN_URI | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
+        sqlite3_close_v2(db);
+        return nullptr;
+    }
+    sqlite3_busy_timeout(db, BusyTimeoutMs);
+    return db;
+}
 
 bool KeyStored(sqlite3* db, const std::string& folded)
 {
@@ -176,7 +288,10 @@ void CRegistry::RemoveOwner(CRegistryOwner* owner)
 }
 
 // Opens the hive's database on first use; a failed open is tried again on the
-// next call. Call with the mutex held.
+// next call. The file is first read as it lies on disk, without its journal
+// and without writing or making anything: one that is not this program's
+// store is never touched again this run. A store that cannot be written is
+// read as it is. Call with the mutex held.
 sqlite3* CRegistry::Connection(RegistryHive hive)
 {
     int index = hive == HiveClassesRoot ? 1 : 0;
@@ -188,39 +303,113 @@ sqlite3* CRegistry::Connection(RegistryHive hive)
     // Made here so that it is private from the start; SQLite gives its journal
     // and shared-memory files the database file's mode.
     int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0600);
-    if (fd < 0)
-        return nullptr;
-    close(fd);
-    sqlite3* db = nullptr;
-    if (sqlite3_open_v2(path.c_str(), &db, SQLITE_OPEN_READWRITE | SQLITE_OPEN_NOFOLLOW, nullptr) != SQLITE_OK) {
-        sqlite3_close_v2(db);
+    bool writable = fd >= 0;
+    if (fd >= 0) {
+        close(fd);
+    } else if (struct stat info; lstat(path.c_str(), &info) != 0) {
+        Report(index, "cannot create " + path + " (" + strerror(errno) + "); changes are not kept");
         return nullptr;
     }
-    sqlite3_busy_timeout(db, BusyTimeoutMs);
-    // When two processes open a new database at once, the switch to WAL can
-    // answer "busy" at once instead of waiting: try again for the busy timeout.
-    bool ready = false;
-    for (int waited = 0; !ready && waited <= BusyTimeoutMs; waited += SetupRetryMs) {
-        int error = SQLITE_OK;
-        ready = Execute(db, "PRAGMA journal_mode = WAL") && Execute(db, "PRAGMA synchronous = FULL");
-        if (ready) {
-            Transaction transaction(db);
-            ready = transaction.Open() && Execute(db, Schema) && transaction.Commit();
-            if (!ready)
-                error = sqlite3_errcode(db); // before the rollback resets it
-        } else {
-            error = sqlite3_errcode(db);
+    if (!IsOwnStore(index, path))
+        return nullptr;
+    int error = SQLITE_CANTOPEN;
+    if (writable) {
+        sqlite3* db = OpenDatabase(FileUri(path), SQLITE_OPEN_READWRITE);
+        error = db ? SetUp(db) : SQLITE_CANTOPEN;
+        if (error == SQLITE_OK) {
+            connections[index] = db;
+            return db;
         }
-        if (ready || (error != SQLITE_BUSY && error != SQLITE_LOCKED))
-            break;
+        sqlite3_close_v2(db);
+        if (!StorageError(error))
+            return nullptr; // still busy: the next call tries again
+    }
+    // Through its journal when that can be opened, else as it lies on disk.
+    for (const char* options : {"?mode=ro", "?immutable=1"}) {
+        sqlite3* db = OpenDatabase(FileUri(path) + options, SQLITE_OPEN_READONLY);
+        StoreContents contents = StoreForeign;
+        if (db && Inspect(db, contents) == SQLITE_OK && contents != StoreForeign) {
+            Report(index, "cannot write " + path + " (" + sqlite3_errstr(error) +
+                              "); what it holds is read, and changes are not kept");
+            connections[index] = db;
+            return db;
+        }
+        sqlite3_close_v2(db);
+    }
+    Report(index, "cannot read " + path + "; changes are not kept");
+    return nullptr;
+}
+
+// Whether the file is this program's store, read without writing or making
+// anything: under SQLite's locks through its journal and the journal's index,
+// or when the index is missing or was left by a process that ended (so
+// nobody writes it now), as the file lies on disk. One that is not is refused for the run, with a word why;
+// one that cannot be read at all is tried again on the next call.
+bool CRegistry::IsOwnStore(int index, const std::string& path)
+{
+    auto inspect = [&path](const char* options, StoreContents& contents) {
+        sqlite3* db = OpenDatabase(FileUri(path) + options, SQLITE_OPEN_READONLY);
+        int error = db ? Inspect(db, contents) : SQLITE_CANTOPEN;
+        sqlite3_close_v2(db);
+        return error;
+    };
+    StoreContents contents = StoreForeign;
+    int error = inspect("?mode=ro&readonly_shm=1", contents);
+    if ((error & 0xFF) == SQLITE_CANTOPEN || (error & 0xFF) == SQLITE_READONLY)
+        error = inspect("?immutable=1", contents);
+    if (error == SQLITE_OK && contents != StoreForeign)
+        return true;
+    if (error == SQLITE_OK || (error & 0xFF) == SQLITE_NOTADB || (error & 0xFF) == SQLITE_CORRUPT) {
+        refused[index] = true;
+        Report(index, path + " is not Zarnwell's store (" +
+                          (error == SQLITE_OK ? "another program's database" : sqlite3_errstr(error)) +
+                          "); it is left as it is, and changes are not kept");
+    } else {
+        Report(index, "cannot read " + path + " (" + sqlite3_errstr(error) + "); changes are not kept");
+    }
+    return false;
+}
+
+// WAL with full syncs, the schema and the mark. When two processes open a new
+// database at once, the switch to WAL can answer "busy" at once instead of
+// waiting: tried again for the busy timeout. SQLITE_OK or the error.
+int CRegistry::SetUp(sqlite3* db)
+{
+    int error = SQLITE_OK;
+    for (int waited = 0; waited <= BusyTimeoutMs; waited += SetupRetryMs) {
+        if (Execute(db, "PRAGMA journal_mode = WAL") && Execute(db, "PRAGMA synchronous = FULL")) {
+            // A store already set up is not written at all.
+            Transaction transaction(db);
+            if (transaction.Open() && Execute(db, Schema) &&
+                (ApplicationIdOf(db) == ApplicationId ||
+                 Execute(db, ("PRAGMA application_id = " + std::to_string(ApplicationId)).c_str())) &&
+                transaction.Commit())
+                return SQLITE_OK;
+            error = sqlite3_extended_errcode(db); // before the rollback resets it
+        } else {
+            error = sqlite3_extended_errcode(db);
+        }
+        if ((error & 0xFF) != SQLITE_BUSY && (error & 0xFF) != SQLITE_LOCKED)
+            return error == SQLITE_OK ? SQLITE_ERROR : error;
         sqlite3_sleep(SetupRetryMs);
     }
-    if (!ready) {
-        sqlite3_close_v2(db);
-        return nullptr;
-    }
-    connections[index] = db;
-    return db;
+    return error;
+}
+
+// One line on standard error per hive and run, however often the store fails.
+void CRegistry::Report(int index, const std::string& message)
+{
+    if (reported[index])
+        return;
+    reported[index] = true;
+    fprintf(stderr, "zarnwell: %s\n", message.c_str());
+}
+
+void CRegistry::WriteFailed(RegistryHive hive, int error)
+{
+    int index = hive == HiveClassesRoot ? 1 : 0;
+    Report(index, "cannot write " + folder + "/" + HiveFiles[index] + " (" + sqlite3_errstr(error) +
+                      "); what is stored stays as it was, and changes are not kept");
 }
 
 CRegistryOwner* CRegistry::OwnerOf(RegistryHive hive, const std::string& key)
@@ -261,7 +450,7 @@ bool CRegistry::CreateKey(RegistryHive hive, const std::string& path)
     sqlite3* db = Connection(hive);
     if (!db)
         return false;
-    Transaction transaction(db);
+    Transaction transaction(db, [this, hive](int error) { WriteFailed(hive, error); });
     if (!transaction.Open())
         return false;
     std::string parent;
@@ -296,7 +485,7 @@ bool CRegistry::DeleteKey(RegistryHive hive, const std::string& path)
     sqlite3* db = Connection(hive);
     if (!db)
         return false;
-    Transaction transaction(db);
+    Transaction transaction(db, [this, hive](int error) { WriteFailed(hive, error); });
     if (!transaction.Open() || !KeyStored(db, folded))
         return false;
     // Everything below the key sorts between "key\" and "key]".
@@ -320,7 +509,7 @@ bool CRegistry::SetValue(RegistryHive hive, const std::string& key, const std::s
     sqlite3* db = Connection(hive);
     if (!db)
         return false;
-    Transaction transaction(db);
+    Transaction transaction(db, [this, hive](int error) { WriteFailed(hive, error); });
     if (!transaction.Open() || !KeyStored(db, folded))
         return false;
     // An update in place keeps the row, and with it the value's place in the
@@ -433,7 +622,7 @@ bool CRegistry::DeleteValue(RegistryHive hive, const std::string& key, const std
     sqlite3* db = Connection(hive);
     if (!db)
         return false;
-    Transaction transaction(db);
+    Transaction transaction(db, [this, hive](int error) { WriteFailed(hive, error); });
     if (!transaction.Open())
         return false;
     Statement remove(db, "DELETE FROM vals WHERE key = ? AND folded = ?");

@@ -28,6 +28,11 @@ class CRegistryOwner;
 // or new; other processes wait for it up to a busy timeout. An object may be
 // used from any thread.
 //
+// A store is marked with SQLite's application id "ZRNW". A hive file that is
+// not one (garbage, another program's database) is only ever looked at and
+// then not used; a store that cannot be written (full disk, read-only folder)
+// is still read. Either is said once per hive on standard error.
+//
 // Keys answered by an owner exist, are read from the owner only (strings;
 // other queries and enumeration fail), and neither they, their values nor
 // anything below them can be written.
@@ -64,6 +69,10 @@ private:
     enum ValueKind { ValueString = 1, ValueBinary = 3, ValueNumber = 4 };
 
     sqlite3* Connection(RegistryHive hive);
+    bool IsOwnStore(int index, const std::string& path);
+    static int SetUp(sqlite3* db);
+    void Report(int index, const std::string& message);
+    void WriteFailed(RegistryHive hive, int error);
     CRegistryOwner* OwnerOf(RegistryHive hive, const std::string& key);
     bool Writable(RegistryHive hive, const std::string& key);
     bool EnumName(RegistryHive hive, const std::string& key, uint32_t index, const char* sql, std::string& name);
@@ -75,6 +84,7 @@ private:
     std::string folder;
     std::mutex mutex;
     sqlite3* connections[2] = {nullptr, nullptr}; // guarded by mutex
-    bool refused[2] = {false, false};
+    bool refused[2] = {false, false};              // guarded by mutex after construction
+    bool reported[2] = {false, false};             // guarded by mutex
     std::vector<CRegistryOwner*> owners;           // guarded by mutex
 };

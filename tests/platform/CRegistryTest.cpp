@@ -178,6 +178,40 @@ TEST_F(CRegistryTest, StorePersistsInPrivateFiles)
     EXPECT_EQ(number, 1u);
 }
 
+// A store made before stores were marked as the program's is still its own:
+// read, written, and marked from then on.
+TEST_F(CRegistryTest, AnUnmarkedStoreOfTheProgramIsKept)
+{
+    sqlite3* db = nullptr;
+    ASSERT_EQ(sqlite3_open(temp.File("local-machine.db").c_str(), &db), SQLITE_OK);
+    ASSERT_EQ(sqlite3_exec(db,
+                           "PRAGMA journal_mode = WAL;"
+                           "CREATE TABLE keys(id INTEGER PRIMARY KEY, folded TEXT NOT NULL UNIQUE,"
+                           " parent TEXT NOT NULL, name TEXT NOT NULL);"
+                           "CREATE INDEX keysByParent ON keys(parent, id);"
+                           "CREATE TABLE vals(id INTEGER PRIMARY KEY, key TEXT NOT NULL, folded TEXT NOT NULL,"
+                           " name TEXT NOT NULL, kind INTEGER NOT NULL, data BLOB NOT NULL, UNIQUE(key, folded));"
+                           "INSERT INTO keys(folded, parent, name) VALUES('software', '', 'Software');"
+                           "INSERT INTO vals(key, folded, name, kind, data) VALUES('software', 'n', 'N', 4, x'05000000');",
+                           nullptr, nullptr, nullptr),
+              SQLITE_OK);
+    sqlite3_close(db);
+    {
+        CRegistry registry(temp.Path());
+        uint32_t number = 0;
+        EXPECT_TRUE(registry.QueryNumber(HiveLocalMachine, "Software", "n", number));
+        EXPECT_EQ(number, 5u);
+        EXPECT_TRUE(registry.SetNumber(HiveLocalMachine, "Software", "n", 6));
+    }
+    ASSERT_EQ(sqlite3_open(temp.File("local-machine.db").c_str(), &db), SQLITE_OK);
+    sqlite3_stmt* id = nullptr;
+    ASSERT_EQ(sqlite3_prepare_v2(db, "PRAGMA application_id", -1, &id, nullptr), SQLITE_OK);
+    ASSERT_EQ(sqlite3_step(id), SQLITE_ROW);
+    EXPECT_NE(sqlite3_column_int(id, 0), 0);
+    sqlite3_finalize(id);
+    sqlite3_close(db);
+}
+
 // A restored backup or a copied home may bring looser files.
 TEST_F(CRegistryTest, LooseStoreFilesAreTightenedWhenOpened)
 {
