@@ -3,6 +3,7 @@
 #include <limits>
 
 #include "adapter/CAdapterWirelessZadidar.h"
+#include "adapter/StoredRecords.h"
 #include "platform/CRegistry.h"
 #include "platform/CodePage.h"
 
@@ -13,31 +14,7 @@ const std::string ProfileKey = RootKey + "\\Profile";
 const std::string IndexKey = RootKey + "\\Profile\\AutoSave\\ProfileInfo";
 const std::string DataKey = RootKey + "\\Profile\\AutoSave\\ProfileData";
 
-constexpr size_t StoredProfileSize = 6 + sizeof(VuvProfile); // 1094
-constexpr size_t IndexRecordSize = 46;
-// The read buffers: a longer value does not fit and reads as nothing.
-constexpr size_t MaxIndexRead = 256;
-constexpr size_t MaxProfileRead = 3000;
 constexpr int AutoStoreLimit = 5;
-
-std::vector<uint8_t> StoredProfileRecord(const VuvProfile& profile)
-{
-    std::vector<uint8_t> record(StoredProfileSize);
-    memcpy(record.data(), "Merq", 4);
-    record[4] = 0x04;
-    record[5] = 0x01;
-    memcpy(record.data() + 6, &profile, sizeof profile);
-    return record;
-}
-
-// Accepted on the marker and byte 4; byte 5 is not checked.
-bool ReadStoredProfile(const std::vector<uint8_t>& data, VuvProfile& out)
-{
-    if (data.size() < StoredProfileSize || data.size() > MaxProfileRead || memcmp(data.data(), "Merq", 4) != 0 || data[4] != 0x04)
-        return false;
-    memcpy(&out, data.data() + 6, sizeof out);
-    return true;
-}
 
 // The value name of a network: its SSID in UTF-16 through the ANSI code page,
 // kept as UTF-8 by the registry, at most 260 characters.
@@ -86,16 +63,13 @@ void CAdapterWirelessZadidar::FindAutoSavedProfile(const char* ssid, VuvProfile&
     std::string name;
     for (uint32_t index = 0; registry.EnumValue(HiveLocalMachine, IndexKey, index, name); ++index) {
         std::vector<uint8_t> data;
-        if (!registry.QueryBinary(HiveLocalMachine, IndexKey, name, data) || data.size() > MaxIndexRead)
-            continue;
-        if (data.size() < 5 || memcmp(data.data(), "Kavlo", 5) != 0)
+        bool matches = false;
+        uint32_t time = 0;
+        if (!registry.QueryBinary(HiveLocalMachine, IndexKey, name, data) || !ReadIndexRecord(data, wanted, matches, time))
             continue;
         ++count;
-        if (data.size() >= 38 && memcmp(data.data() + 6, wanted, sizeof wanted) == 0)
+        if (matches)
             matchedName = name;
-        uint32_t time = 0;
-        if (data.size() >= IndexRecordSize)
-            memcpy(&time, data.data() + 42, sizeof time);
         if (time <= oldestTime) {
             oldestTime = time;
             candidateOldest = name;
@@ -128,13 +102,8 @@ void CAdapterWirelessZadidar::StoreAutoSavedProfile(const VuvProfile& profile, c
     if (!found && full)
         DeleteAutoSavedProfile(oldestName);
 
-    std::vector<uint8_t> index(IndexRecordSize);
-    memcpy(index.data(), "Kavlo", 5);
-    index[5] = 0x01;
-    memcpy(index.data() + 6, profile.ssid, strnlen(profile.ssid, 32));
-    uint32_t now = static_cast<uint32_t>(time(nullptr));
-    memcpy(index.data() + 42, &now, sizeof now);
-    registry.SetBinary(HiveLocalMachine, IndexKey, valueName, index);
+    registry.SetBinary(HiveLocalMachine, IndexKey, valueName,
+                       IndexRecord(profile.ssid, static_cast<uint32_t>(time(nullptr))));
     registry.SetBinary(HiveLocalMachine, DataKey, valueName, StoredProfileRecord(profile));
 }
 
