@@ -1,0 +1,140 @@
+// The driver library's answers fed through the adapter's own readers: the
+// adapter list, survey records, link, signal, rate and security information,
+// the MAC address, IP information, the system's adapter list and the
+// device-change filter. The input is what the library and the system answer,
+// call after call, in the order the adapter asks.
+#include <cstdint>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "adapter/CAdapterWirelessZadidar.h"
+#include "platform/CRegistry.h"
+#include "platform/CSystemAdapters.h"
+#include "platform/MockClock.h"
+#include "tests/fuzz/CCheckingLibrary.h"
+#include "tests/fuzz/FuzzInput.h"
+
+namespace {
+
+using CCheck = CCheckingLibrary;
+
+class CAnsweringLibrary : public CCheckingLibrary {
+public:
+    CFuzzInput* in = nullptr;
+
+    void RT_GetAdapterList(AdapterList& list, int) override
+    {
+        list.count = in->Word();
+        list.disabled = in->Byte();
+        in->Fill(list.deviceName, sizeof list.deviceName);
+    }
+    bool RT_Initialize(int) override { return false; } // the adapter's workers are not part of this
+    int RT_SiteSurveyEx(SurveyBuffer& buffer, uint8_t&, int) override
+    {
+        int records = in->Byte() % (MaxNetworks + 1);
+        for (int i = 0; i < records; ++i)
+            in->Fill(&buffer.records[i], sizeof buffer.records[i]);
+        return int(in->Word());
+    }
+    void RT_GetStatusLinkInfo(int& state, int&, char* ssid, int ssidSize, uint8_t (&bssid)[6]) override
+    {
+        state = int(in->Word());
+        in->Fill(ssid, std::size_t(ssidSize));
+        in->Fill(bssid, sizeof bssid);
+    }
+    void RT_GetMacAddress(MacAddressBuffer& mac) override { in->Fill(mac.bytes, sizeof mac.bytes); }
+    bool GetIpInformation(const MacAddressBuffer&, IpInformation& info) override
+    {
+        bool answered = in->Byte() & 1;
+        in->Fill(info.address1, sizeof info.address1);
+        in->Fill(info.address2, sizeof info.address2);
+        in->Fill(info.address3, sizeof info.address3);
+        return answered;
+    }
+    void RT_GetStatusSignalInfo(int& quality, int&) override { quality = int(in->Word()); }
+    uint32_t RT_GetStatusDynamicRate() override { return in->Word(); }
+    void RT_GetStatusSecurityInfo(int& encryption, int& authentication) override
+    {
+        encryption = int(in->Word());
+        authentication = int(in->Word());
+    }
+    bool EnumDevicesChange(const char*, uint32_t, const void*, bool& removed, bool& concernsAdapter) override
+    {
+        uint8_t answer = in->Byte();
+        removed = answer & 2;
+        concernsAdapter = answer & 4;
+        return answer & 1;
+    }
+};
+
+class CAnsweringSystemAdapters : public CSystemAdapters {
+public:
+    CFuzzInput* in = nullptr;
+
+    bool GetAdaptersInfo(std::vector<CSystemAdapterInfo>& out) override
+    {
+        out.assign(in->Byte() % 5, {});
+        for (CSystemAdapterInfo& adapter : out) {
+            adapter.adapterName = in->Text();
+            adapter.ipAddresses.resize(in->Byte() % 4);
+            for (std::string& address : adapter.ipAddresses)
+                address = in->Text();
+        }
+        return !out.empty();
+    }
+};
+
+struct CMachine {
+    CMachine() { clock.Participate(); } // the survey's pause passes in virtual time
+    CMockClock clock;
+    CRegistry registry{""}; // nothing stored
+    CAnsweringLibrary library;
+    CAnsweringSystemAdapters systemAdapters;
+    CAdapterWirelessZadidar adapter{library, clock, registry, systemAdapters};
+};
+
+bool Terminated(const char* text, std::size_t size)
+{
+    return strnlen(text, size) < size;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
+{
+    static CMachine* machine = new CMachine;
+    CAdapterWirelessZadidar& adapter = machine->adapter;
+    CFuzzInput in(data, size);
+    machine->library.in = &in;
+    machine->systemAdapters.in = &in;
+
+    adapter.adapterState = AdapterNone;
+    adapter.PollAdapter();
+    CCheck::Require(Terminated(adapter.adapterName, sizeof adapter.adapterName));
+
+    adapter.adapterState = AdapterReady;
+    adapter.networkMode = 0;
+    adapter.forceSurvey = in.Byte() & 1;
+    adapter.SiteSurvey();
+    SurveyBuffer networks;
+    int count = adapter.CopyNetworks(networks);
+    CCheck::Require(count <= MaxNetworks);
+    for (int i = 0; i < count; ++i) {
+        CCheck::Require(i == 0 || networks.records[i].quality <= networks.records[i - 1].quality);
+        int kind = CAdapterWirelessZadidar::GetSecurityKind(networks.records[i]);
+        CCheck::Require(kind >= 0 && kind <= 7);
+    }
+
+    ConnectionDetails details;
+    adapter.GetConnectionDetails(details);
+    CCheck::Require(Terminated(details.ssid, sizeof details.ssid) && Terminated(details.ipAddress, sizeof details.ipAddress));
+    adapter.GetLinkState();
+    adapter.OnDeviceChange(0x8000, nullptr);
+
+    {
+        std::lock_guard lock(adapter.networksLock);
+        adapter.networkCount = 0;
+    }
+    return 0;
+}
