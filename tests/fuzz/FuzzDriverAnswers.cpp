@@ -119,7 +119,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     adapter.SiteSurvey();
     SurveyBuffer networks;
     int count = adapter.CopyNetworks(networks);
-    CCheck::Require(count <= MaxNetworks);
+    CCheck::Require(count >= 0 && count <= MaxNetworks);
     for (int i = 0; i < count; ++i) {
         CCheck::Require(i == 0 || networks.records[i].quality <= networks.records[i - 1].quality);
         int kind = CAdapterWirelessZadidar::GetSecurityKind(networks.records[i]);
