@@ -340,11 +340,13 @@ sqlite3* CRegistry::Connection(RegistryHive hive)
     return nullptr;
 }
 
-// Whether the file is this program's store, read without writing or making
-// anything: under SQLite's locks through its journal and the journal's index,
-// or when the index is missing or was left by a process that ended (so
-// nobody writes it now), as the file lies on disk. One that is not is refused for the run, with a word why;
-// one that cannot be read at all is tried again on the next call.
+// Whether the file is this program's store, read as it lies on disk without
+// locking, writing or making anything. A look that finds no database is taken
+// again under SQLite's lock, as another copy may be setting the file up. A
+// file that is not the store is refused for the run, with a word why; one
+// that cannot be read at all is tried again on the next call. (A database
+// with nothing in its file yet is taken as a new store, whatever its journal
+// may hold.)
 bool CRegistry::IsOwnStore(int index, const std::string& path)
 {
     auto inspect = [&path](const char* options, StoreContents& contents) {
@@ -354,9 +356,9 @@ bool CRegistry::IsOwnStore(int index, const std::string& path)
         return error;
     };
     StoreContents contents = StoreForeign;
-    int error = inspect("?mode=ro&readonly_shm=1", contents);
-    if ((error & 0xFF) == SQLITE_CANTOPEN || (error & 0xFF) == SQLITE_READONLY)
-        error = inspect("?immutable=1", contents);
+    int error = inspect("?immutable=1", contents);
+    if ((error & 0xFF) == SQLITE_NOTADB || (error & 0xFF) == SQLITE_CORRUPT)
+        error = inspect("?mode=ro", contents);
     if (error == SQLITE_OK && contents != StoreForeign)
         return true;
     if (error == SQLITE_OK || (error & 0xFF) == SQLITE_NOTADB || (error & 0xFF) == SQLITE_CORRUPT) {

@@ -137,14 +137,14 @@ std::map<std::string, std::string> Contents(const std::string& folder)
     return files;
 }
 
-// Another program's database: one table, and with `wal` a journal it has not
-// yet copied into the database.
+// Another program's database: one table, and with `wal` rows in a journal
+// it has not yet copied into the database.
 void MakeForeignDatabase(const std::string& path, bool wal)
 {
     sqlite3* db = nullptr;
     ASSERT_EQ(sqlite3_open(path.c_str(), &db), SQLITE_OK);
-    const char* sql = wal ? "PRAGMA journal_mode = WAL; PRAGMA wal_autocheckpoint = 0;"
-                            "CREATE TABLE notes(text); INSERT INTO notes VALUES('kept');"
+    const char* sql = wal ? "PRAGMA journal_mode = WAL; CREATE TABLE notes(text); PRAGMA wal_checkpoint;"
+                            "PRAGMA wal_autocheckpoint = 0; INSERT INTO notes VALUES('kept');"
                           : "CREATE TABLE notes(text); INSERT INTO notes VALUES('kept');";
     ASSERT_EQ(sqlite3_exec(db, sql, nullptr, nullptr, nullptr), SQLITE_OK);
     if (wal) {
