@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <iconv.h>
+#include <map>
 #include <mutex>
 
 namespace {
@@ -69,6 +70,40 @@ size_t SkipUtf16Character(const char* in, size_t left)
     return sizeof(char16_t);
 }
 
+// Opening a conversion looks up and loads its module, which costs more than
+// the short conversions made here (the settings make dozens at start-up):
+// each thread keeps the ones it has opened, reset before each use.
+class CConverters {
+public:
+    CConverters() = default;
+    CConverters(const CConverters&) = delete;
+    CConverters& operator=(const CConverters&) = delete;
+    ~CConverters()
+    {
+        for (const auto& [names, cd] : open)
+            iconv_close(cd);
+    }
+
+    iconv_t Get(const char* to, const char* from)
+    {
+        std::string names = std::string(to) + '\0' + from;
+        auto at = open.find(names);
+        if (at != open.end()) {
+            iconv(at->second, nullptr, nullptr, nullptr, nullptr);
+            return at->second;
+        }
+        iconv_t cd = iconv_open(to, from);
+        if (cd != reinterpret_cast<iconv_t>(-1))
+            open.emplace(names, cd);
+        return cd;
+    }
+
+private:
+    std::map<std::string, iconv_t> open;
+};
+
+thread_local CConverters converters;
+
 // Runs one iconv conversion to the end. On an invalid or unconvertible input
 // unit (or one cut off at the end) it appends `replacement`, skips the unit
 // and goes on.
@@ -76,7 +111,7 @@ bool Convert(const char* to, const char* from, const char* in, size_t inLeft,
              size_t (*skip)(const char*, size_t), std::string_view replacement, std::string& out)
 {
     out.clear();
-    iconv_t cd = iconv_open(to, from);
+    iconv_t cd = converters.Get(to, from);
     if (cd == reinterpret_cast<iconv_t>(-1))
         return false;
     bool clean = true;
@@ -104,7 +139,6 @@ bool Convert(const char* to, const char* from, const char* in, size_t inLeft,
         result = iconv(cd, nullptr, nullptr, &output, &outLeft);
         out.append(buffer, output - buffer);
     } while (result == static_cast<size_t>(-1) && errno == E2BIG);
-    iconv_close(cd);
     return clean;
 }
 

@@ -93,6 +93,9 @@ TEST_F(CodePageTest, ConvertsBothWays)
         {"CP1252", "\x80 caf\xE9", u"\u20AC caf\u00E9"},
         {"UTF-8", "\xE4\xB8\xAD\xF0\x9F\x98\x80", u"\u4E2D\U0001F600"},
         {"CP1252", "", u""},
+        // A code page with shift states starts each conversion unshifted.
+        {"ISO-2022-JP", "\x1B$BCf\x1B(B", u"\u4E2D"},
+        {"ISO-2022-JP", "\x1B$BCf\x1B(B", u"\u4E2D"},
     };
     for (const Case& c : cases) {
         SetLocalCodePage(c.codePage);
