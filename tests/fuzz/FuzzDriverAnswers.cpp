@@ -1,19 +1,26 @@
 // The driver library's answers fed through the adapter's own readers: the
 // adapter list, survey records, link, signal, rate and security information,
-// the MAC address, IP information, the system's adapter list and the
-// device-change filter. The input is what the library and the system answer,
-// call after call, in the order the adapter asks.
+// the MAC address, IP information, the system's adapter list, the
+// device-change filter, the access point's station list, and the connection
+// table with the fastest adapter and the sharing service's connections that
+// the shared connection is chosen from. The input is what the library and the
+// system answer, call after call, in the order the adapter asks.
 #include <cstdint>
 #include <cstring>
+#include <mutex>
 #include <string>
 #include <vector>
 
 #include "adapter/CAdapterWirelessZadidar.h"
+#include "platform/CLauncher.h"
+#include "platform/CPlatformServices.h"
 #include "platform/CRegistry.h"
+#include "platform/CSharingService.h"
 #include "platform/CSystemAdapters.h"
 #include "platform/MockClock.h"
 #include "tests/fuzz/CCheckingLibrary.h"
 #include "tests/fuzz/FuzzInput.h"
+#include "tests/support/CQuietSystem.h"
 
 namespace {
 
@@ -66,6 +73,48 @@ public:
         concernsAdapter = answer & 4;
         return answer & 1;
     }
+    bool RT_AP_GetIsAPMode() override { return in->Byte() & 1; }
+    bool RT_AP_GetStationList(StationListBuffer& buffer, int, int& count, int& entrySize, uint32_t& tableOffset,
+                              int&) override
+    {
+        bool answered = in->Byte() & 1;
+        in->Fill(buffer.bytes, sizeof buffer.bytes);
+        count = int(in->Word());
+        entrySize = int(in->Word());
+        tableOffset = in->Word();
+        return answered;
+    }
+    void ICS_Ordinal1(const char*, ConnectionTable& table, int& count, int) override
+    {
+        in->Fill(&table, sizeof table);
+        count = int(in->Word());
+    }
+    bool Get_Hi_Speed_Adapter(char (&buffer)[50], char (&connection)[260]) override
+    {
+        bool answered = in->Byte() & 1;
+        in->Fill(buffer, sizeof buffer);
+        in->Fill(connection, sizeof connection);
+        return answered;
+    }
+};
+
+class CAnsweringSharingService : public CSharingService {
+public:
+    CFuzzInput* in = nullptr;
+
+    bool EnumerateConnections(std::vector<CSharingConnection>& out) override
+    {
+        out.assign(in->Byte() % 12, {});
+        for (CSharingConnection& c : out) {
+            c.name = in->Text();
+            c.guid = in->Text();
+            c.deviceName = in->Text();
+            c.status = in->Word();
+            c.mediaType = in->Word();
+            c.characteristics = in->Word();
+        }
+        return !out.empty();
+    }
 };
 
 class CAnsweringSystemAdapters : public CSystemAdapters {
@@ -91,7 +140,10 @@ struct CMachine {
     CRegistry registry{""}; // nothing stored
     CAnsweringLibrary library;
     CAnsweringSystemAdapters systemAdapters;
-    CAdapterWirelessZadidar adapter{library, clock, registry, systemAdapters};
+    CQuietSystem system;
+    CLauncher launcher;
+    CAnsweringSharingService sharing;
+    CAdapterWirelessZadidar adapter{library, {clock, system, registry, systemAdapters, launcher, sharing}};
 };
 
 bool Terminated(const char* text, std::size_t size)
@@ -108,6 +160,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CFuzzInput in(data, size);
     machine->library.in = &in;
     machine->systemAdapters.in = &in;
+    machine->sharing.in = &in;
 
     adapter.adapterState = AdapterNone;
     adapter.PollAdapter();
@@ -131,6 +184,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CCheck::Require(Terminated(details.ssid, sizeof details.ssid) && Terminated(details.ipAddress, sizeof details.ipAddress));
     adapter.GetLinkState();
     adapter.OnDeviceChange(0x8000, nullptr);
+
+    std::vector<StationEntry> stations;
+    adapter.RefreshStationList(stations);
+    CCheck::Require(stations.size() * sizeof(StationEntry) <= sizeof(StationListBuffer));
+    adapter.osKind = in.Byte() & 1 ? 6 : 13;
+    adapter.sharingEnumFirst = in.Byte() & 1;
+    char connection[260];
+    adapter.ChooseInternetConnection(connection);
+    CCheck::Require(Terminated(connection, sizeof connection));
 
     {
         std::lock_guard lock(adapter.networksLock);
