@@ -105,6 +105,26 @@ TEST_F(FrameworkTest, ControlsComeFromTheTemplateByIdWithClassTextAndPixelRectan
     EXPECT_EQ(dialog.Control(4242), nullptr);
 }
 
+TEST_F(FrameworkTest, HiddenTextIsDrawnAsAsterisks)
+{
+    CPanel dialog;
+    ASSERT_TRUE(dialog.Create());
+    dialog.Show(true);
+    CWindow& edit = *dialog.Control(1002);
+    edit.SetPasswordMode(true);
+    edit.SetText(u"key");
+    const CSurface hidden = edit.Grab();
+    edit.SetPasswordMode(false);
+    edit.SetText(u"***");
+    const CSurface asterisks = edit.Grab();
+    ASSERT_EQ(hidden.Size(), asterisks.Size());
+    int differing = 0;
+    for (int y = 0; y < hidden.Height(); ++y)
+        for (int x = 0; x < hidden.Width(); ++x)
+            differing += hidden.PixelColour(x, y) != asterisks.PixelColour(x, y);
+    EXPECT_EQ(differing, 0);
+}
+
 TEST_F(FrameworkTest, TimersFireOnTheClockByIdAndStopWhenKilled)
 {
     CPanel dialog;

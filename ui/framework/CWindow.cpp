@@ -6,6 +6,8 @@
 #include <QLineEdit>
 #include <QMouseEvent>
 #include <QPainterPath>
+#include <QPointer>
+#include <QProxyStyle>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -18,6 +20,30 @@
 #include "ui/framework/WindowHost.h"
 
 namespace {
+
+// Hidden text shows '*', as the dialogs were laid out for; the style's own
+// bullet comes from a fallback font in many desktops and stands taller than
+// the text around it.
+class CAsteriskStyle final : public QProxyStyle {
+public:
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget,
+                  QStyleHintReturn* returnData) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter)
+            return '*';
+        return QProxyStyle::styleHint(hint, option, widget, returnData);
+    }
+};
+
+QStyle* AsteriskStyle()
+{
+    static QPointer<QStyle> style;
+    if (!style) {
+        style = new CAsteriskStyle;
+        style->setParent(qApp);
+    }
+    return style;
+}
 
 CPoint ToPoint(const QPointF& p)
 {
@@ -252,6 +278,7 @@ bool CWindow::CreateWindow(CWindow* parentWindow, int controlId, const std::stri
     }
     case CWindowHost::KindEdit: {
         auto* edit = new THost<QLineEdit>(*host, parentWidget);
+        edit->setStyle(AsteriskStyle());
         if (Has(styles, "password"))
             edit->setEchoMode(QLineEdit::Password);
         host->link = edit;
