@@ -58,6 +58,7 @@ public:
         return true;
     }
     void OnCommand(int id) override { clicks.push_back({id, id == 1011 ? list.clickedCell : connected.clickedCell}); }
+    void OnMouseMove(CPoint point) override { moves.push_back(point); }
 
     int AddNetwork(CGridCtrl& grid, const std::u16string& name, int index)
     {
@@ -86,6 +87,7 @@ public:
     CGridCtrl list;
     CGridCtrl connected;
     std::vector<std::pair<int, CGridCtrl::CCellId>> clicks;
+    std::vector<CPoint> moves;
 };
 
 class GridCtrlTest : public UiFixture {
@@ -225,6 +227,16 @@ TEST_F(GridCtrlTest, TheHandShowsOverHandColumnsOfDataRowsOnly)
         driver->MoveMouse(list, c.at);
         EXPECT_EQ(list.ShowsHandCursor(), c.hand) << c.at.x << "," << c.at.y;
     }
+}
+
+TEST_F(GridCtrlTest, ThePointerOverTheListMovesOverItsPanelToo)
+{
+    panel.Fill(3);
+    driver->MoveMouse(list, {20, 10});
+    const CRect rect = list.Rect();
+    ASSERT_FALSE(panel.moves.empty());
+    EXPECT_EQ(panel.moves.back().x, rect.x + 20);
+    EXPECT_EQ(panel.moves.back().y, rect.y + 10);
 }
 
 TEST_F(GridCtrlTest, TheWheelScrollsTheFocusedGridByTheUsersLinesWhereverThePointerIs)

@@ -274,6 +274,11 @@ void CGridCtrl::OnMouseMove(CPoint point)
         titleTip.UpdateTipText(*this, CutText(cell));
         titleTip.Pop();
     }
+    // The list fills its panel's focus band; the panel's pointer rules hold over it too.
+    if (CWindow* panel = Parent()) {
+        const CRect rect = Rect();
+        panel->OnMouseMove({rect.x + point.x, rect.y + point.y});
+    }
 }
 
 void CGridCtrl::OnMouseLeave()
