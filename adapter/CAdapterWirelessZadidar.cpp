@@ -25,6 +25,7 @@ CAdapterWirelessZadidar::CAdapterWirelessZadidar(CDriverLibrary& library, const 
 {
     for (auto& lock : slotLocks)
         lock = std::make_unique<CClockMutex>(clock);
+    wpsLock = std::make_unique<CClockMutex>(clock);
 }
 
 CAdapterWirelessZadidar::~CAdapterWirelessZadidar()
@@ -234,6 +235,11 @@ void CAdapterWirelessZadidar::ButtonWatchThread()
         buttonWatchEvent.Wait();
         if (!buttonWatchRun)
             return;
+        if (adapterState == AdapterReady && networkMode == 0 && wpsStatus != WpsRunning &&
+            lib.RT_Get_HW_PBCStatus()) {
+            lib.RT_Set_HW_PBCStatus();
+            StartWps(WpsRequest{WpsPushButton, {}});
+        }
     }
 }
 

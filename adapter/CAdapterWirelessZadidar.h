@@ -12,6 +12,7 @@
 #include "adapter/ConnectionDetails.h"
 #include "adapter/LinkState.h"
 #include "adapter/NetworkDescription.h"
+#include "adapter/WpsRequest.h"
 #include "adapter/driver_library/CDriverGate.h"
 #include "platform/CPlatformServices.h"
 #include "platform/ClockMutex.h"
@@ -134,6 +135,20 @@ public:
     // softApProfile as one consistent copy.
     VuvProfile SoftApProfile();
 
+    // WPS engine
+    void StartWps(const WpsRequest& request);
+    void StopWps();
+    void BeginWps();
+    void RunWps(const WpsRequest& request);
+    void ConnectWithWpsCredential(const WpsCredential& credential);
+    void BuildProfileFromWpsCredential(const WpsCredential& credential, VuvProfile& profile);
+    // connectProfile as one consistent copy.
+    VuvProfile ConnectProfile();
+    // The library's PIN services for the WPS window: a new PIN of the
+    // adapter, and whether a PIN is one the exchange takes.
+    void GeneratePin(char (&pin)[9]);
+    bool VerifyPin(const char* pin);
+
     // Internet sharing and DHCP server
     void SetInternetSharing(bool enable);
     bool ChooseInternetConnection(char (&out)[260]);
@@ -160,9 +175,9 @@ public:
     std::atomic<bool> autoConnectBusy = false;
     std::atomic<int32_t> autoConnectRetries = 3;
     VuvProfile autoConnectProfile = {};
-    VuvProfile connectProfile = {};
+    VuvProfile connectProfile = {}; // guarded by connectProfileLock
     VuvProfile softApProfile = {}; // guarded by softApProfileLock
-    uint32_t wpsRequest[4] = {};
+    WpsRequest wpsRequest = {}; // guarded by wpsLock
     CWirelessFeature feature;
     CWorkerThread workers[WorkerSlotCount];
     std::atomic<int32_t> adapterState = AdapterNone;
@@ -197,6 +212,8 @@ public:
     std::mutex networksLock;
     std::mutex adapterNameLock;
     std::mutex softApProfileLock;
+    // The WPS worker writes connectProfile while the windows may store it.
+    std::mutex connectProfileLock;
 
 private:
     void StartWorker(WorkerSlot slot, std::function<void()> body);
@@ -214,6 +231,10 @@ private:
     bool WaitForAccessPoint();
     void EnterApMode(int attempts);
     void TurnRadioOn();
+    // A user connect replaces a WPS attempt: the engine is stopped before
+    // connectProfile is written or copied, so it cannot overwrite it.
+    void EndWpsForConnect();
+    void SetConnectProfile(const VuvProfile& profile);
     void RunIpconfig(const char* command, const char* connection);
     bool RunDhcpProgram(const std::string& arguments);
 
@@ -226,6 +247,8 @@ private:
     // A slot is stopped and started by several threads (the UI, the device
     // watch, the survey worker); one lock per slot keeps that whole.
     std::unique_ptr<CClockMutex> slotLocks[WorkerSlotCount];
+    // The window and the button watch may start WPS at once; one start at a time.
+    std::unique_ptr<CClockMutex> wpsLock;
     // Set first by the destructor: from then on no worker is started.
     std::atomic<bool> destroying = false;
 };

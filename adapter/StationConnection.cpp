@@ -155,16 +155,34 @@ void KeepWepKeyText(VuvProfile& profile, const NetworkDescription& description)
 
 void CAdapterWirelessZadidar::ConnectToNetwork(const NetworkRecord& record, const NetworkDescription& description)
 {
-    BuildProfileFromNetwork(record, description, connectProfile);
-    KeepWepKeyText(connectProfile, description);
+    VuvProfile profile;
+    BuildProfileFromNetwork(record, description, profile);
+    KeepWepKeyText(profile, description);
+    EndWpsForConnect();
+    SetConnectProfile(profile);
     BeginConnect();
 }
 
 void CAdapterWirelessZadidar::ConnectManual(const NetworkDescription& description)
 {
-    BuildProfileFromDescription(description, connectProfile);
-    KeepWepKeyText(connectProfile, description);
+    VuvProfile profile;
+    BuildProfileFromDescription(description, profile);
+    KeepWepKeyText(profile, description);
+    EndWpsForConnect();
+    SetConnectProfile(profile);
     BeginConnect();
+}
+
+void CAdapterWirelessZadidar::SetConnectProfile(const VuvProfile& profile)
+{
+    std::lock_guard lock(connectProfileLock);
+    connectProfile = profile;
+}
+
+VuvProfile CAdapterWirelessZadidar::ConnectProfile()
+{
+    std::lock_guard lock(connectProfileLock);
+    return connectProfile;
 }
 
 void CAdapterWirelessZadidar::BuildProfileFromNetwork(const NetworkRecord& record,
@@ -390,16 +408,17 @@ void CAdapterWirelessZadidar::KeepRadioSettings()
 
 void CAdapterWirelessZadidar::SaveConnectProfile()
 {
-    SaveProfile("Profile", connectProfile);
+    SaveProfile("Profile", ConnectProfile());
     autoConnectRetries = 3;
     autoConnectEnabled = true;
 }
 
 void CAdapterWirelessZadidar::AutoSaveProfile()
 {
+    VuvProfile profile = ConnectProfile();
     std::u16string name;
-    LocalToUtf16(std::string_view(connectProfile.ssid, SsidLength(connectProfile)), name);
-    StoreAutoSavedProfile(connectProfile, Utf16ToUtf8(name));
+    LocalToUtf16(std::string_view(profile.ssid, SsidLength(profile)), name);
+    StoreAutoSavedProfile(profile, Utf16ToUtf8(name));
 }
 
 void CAdapterWirelessZadidar::Disconnect()
@@ -424,13 +443,20 @@ void CAdapterWirelessZadidar::BeginAutoConnect()
     });
 }
 
-// A new connect replaces a running WPS attempt or connect.
+void CAdapterWirelessZadidar::EndWpsForConnect()
+{
+    std::lock_guard lock(*wpsLock);
+    wpsRun = false;
+    wpsStatus = WpsIdle;
+    StopWorker(SlotWps);
+}
+
+// A new connect replaces a running WPS attempt or connect. The profile is
+// copied once the WPS worker has ended: until then it may still write it.
 void CAdapterWirelessZadidar::BeginConnect()
 {
-    VuvProfile profile = connectProfile;
-    wpsRun = false;
-    wpsStatus = 0;
-    StopWorker(SlotWps);
+    EndWpsForConnect();
+    VuvProfile profile = ConnectProfile();
     StartWorker(SlotConnect, [this, profile] {
         connectBusy = true;
         ApplyProfile(profile);

@@ -170,6 +170,64 @@ void CSimWorld::PressWpsButton()
         buttonPressed = true;
 }
 
+namespace {
+constexpr Ms WalkTime{120000};
+}
+
+SimNetwork* CSimWorld::FindRegistrarLocked(std::string_view ssidOrBssid, std::string& error)
+{
+    std::array<uint8_t, 6> bssid{};
+    bool byBssid = SimParseMac(ssidOrBssid, bssid);
+    for (SimNetwork& n : networks)
+        if ((byBssid ? n.bssid == bssid : n.ssid == ssidOrBssid) && n.wps)
+            return &n;
+    error = "no router " + SimQuoted(ssidOrBssid) + " runs WPS";
+    return nullptr;
+}
+
+bool CSimWorld::PressRouterWps(std::string_view ssidOrBssid, std::string& error)
+{
+    Ms now = clock.Now();
+    std::lock_guard lock(mutex);
+    SimNetwork* router = FindRegistrarLocked(ssidOrBssid, error);
+    if (!router)
+        return false;
+    router->pbcUntil = now + WalkTime;
+    return true;
+}
+
+bool CSimWorld::EnterRouterPin(std::string_view ssidOrBssid, std::string_view pin, std::string& error)
+{
+    if (!SimWpsPinValid(pin)) {
+        error = "the router refuses " + SimQuoted(pin) + ": not a PIN of 4 digits or 8 with their checksum";
+        return false;
+    }
+    Ms now = clock.Now();
+    std::lock_guard lock(mutex);
+    SimNetwork* router = FindRegistrarLocked(ssidOrBssid, error);
+    if (!router)
+        return false;
+    router->enteredPin = std::string(pin);
+    router->pinUntil = now + WalkTime;
+    return true;
+}
+
+std::vector<SimNetwork*> CSimWorld::WpsPartnersLocked(Ms now)
+{
+    std::vector<SimNetwork*> partners;
+    if (!SessionLocked() || !wps.Active() || !radioOn || apMode)
+        return partners;
+    bool pushButton = wps.Method() == 2;
+    for (SimNetwork& n : networks) {
+        if (!n.wps || !n.inRange || !n.infrastructure)
+            continue;
+        bool meets = pushButton ? now < n.pbcUntil : now < n.pinUntil && n.enteredPin == wps.Pin();
+        if (meets)
+            partners.push_back(&n);
+    }
+    return partners;
+}
+
 SimStatus CSimWorld::Status()
 {
     Ms now = clock.Now();
@@ -625,6 +683,25 @@ void CSimWorld::Locked::Share(bool enable, std::string_view privateConnection, s
                                  privateConnection == world.settings.connectionName);
     if (adapter && world.FindConnectionLocked(publicConnection))
         world.sharing.Set(true, privateConnection, publicConnection);
+}
+
+bool CSimWorld::Locked::WpsExchange(WpsCredential& credential)
+{
+    std::vector<SimNetwork*> partners = world.WpsPartnersLocked(now);
+    if (partners.size() != 1)
+        return false;
+    SimNetwork& router = *partners.front();
+    router.FillWpsCredential(credential);
+    router.pbcUntil = Ms{-1};
+    router.pinUntil = Ms{-1};
+    router.enteredPin.clear();
+    world.wps.Stop();
+    return true;
+}
+
+bool CSimWorld::Locked::WpsOverlap()
+{
+    return world.wps.Method() == 2 && world.WpsPartnersLocked(now).size() > 1;
 }
 
 void CSimWorld::Locked::SetAddress(bool automatic, std::string_view address)

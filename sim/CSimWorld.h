@@ -106,6 +106,12 @@ public:
     bool Disable();
     bool Enable();
     void PressWpsButton();
+    // A router's WPS button, by BSSID or SSID: its push-button window opens
+    // for two minutes. False with `error` when no such router runs WPS.
+    bool PressRouterWps(std::string_view ssidOrBssid, std::string& error);
+    // A PIN typed at a router's page: it hands out its credential to the
+    // adapter running WPS with that PIN within two minutes.
+    bool EnterRouterPin(std::string_view ssidOrBssid, std::string_view pin, std::string& error);
     SimStatus Status();
 
     // Called with (event type, event data) on plug and unplug, as the system
@@ -169,6 +175,9 @@ private:
     std::string LinkLocalLocked() const;
     void LoseSessionLocked();
     SimNetwork* FindLocked(const std::array<uint8_t, 6>& bssid);
+    SimNetwork* FindRegistrarLocked(std::string_view ssidOrBssid, std::string& error);
+    // The routers in reach whose registrar the adapter's exchange meets now.
+    std::vector<SimNetwork*> WpsPartnersLocked(Ms now);
     void NotifyDevice(uint32_t eventType);
 
     CClock& clock;
@@ -268,6 +277,11 @@ public:
     CSimSharing& Sharing() { return world.sharing; }
     CSimDhcpServer& DhcpServer() { return world.dhcpServer; }
     CSimWps& Wps() { return world.wps; }
+    // RT_WSC_Connect: the one registrar the exchange meets hands out its
+    // credential and the exchange ends; none or several give nothing.
+    bool WpsExchange(WpsCredential& credential);
+    // More than one router in push-button mode while the adapter is in it.
+    bool WpsOverlap();
 
 private:
     CSimWorld& world;

@@ -376,6 +376,11 @@ bool SimNetwork::Set(std::string_view rawKey, std::string_view value, std::strin
             return false;
         }
         wepShared = auth == "shared";
+    } else if (key == "wps") {
+        if (!SimParseBool(value, wps)) {
+            error = "wps must be yes or no";
+            return false;
+        }
     } else if (key == "dhcp") {
         if (!SimParseBool(value, dhcp)) {
             error = "dhcp must be yes or no";
@@ -419,6 +424,62 @@ bool SimNetwork::Set(std::string_view rawKey, std::string_view value, std::strin
         return false;
     }
     return true;
+}
+
+namespace {
+
+void PutText(char* out, size_t capacity, std::string_view text)
+{
+    std::memcpy(out, text.data(), std::min(capacity, text.size()));
+}
+
+std::string HexText(std::string_view bytes)
+{
+    static const char digits[] = "0123456789ABCDEF";
+    std::string text;
+    for (unsigned char byte : bytes) {
+        text += digits[byte >> 4];
+        text += digits[byte & 15];
+    }
+    return text;
+}
+
+} // namespace
+
+// Authentication 0x01 open, 0x02 WPA-PSK, 0x04 shared, 0x20 WPA2-PSK;
+// encryption 0x01 none, 0x02 WEP, 0x04 TKIP, 0x08 AES, as the registrar
+// attributes number them.
+void SimNetwork::FillWpsCredential(WpsCredential& credential) const
+{
+    std::memset(&credential, 0, sizeof credential);
+    PutText(credential.ssid, sizeof credential.ssid, ssid);
+    switch (security) {
+    case SecurityOpen:
+        credential.authType = 0x01;
+        credential.encryptionType = 0x01;
+        break;
+    case SecurityWep: {
+        credential.authType = wepShared ? 0x04 : 0x01;
+        credential.encryptionType = 0x02;
+        // The keys as hexadecimal text; one length holds for all of them, so
+        // only the keys as long as the one in use go along.
+        size_t length = wepKeys[wepIndex].size();
+        for (int i = 0; i < 4; ++i)
+            if (wepKeys[i].size() == length)
+                PutText(credential.wepKeyTexts[i], sizeof credential.wepKeyTexts[i], HexText(wepKeys[i]));
+        PutText(credential.networkKey, sizeof credential.networkKey - 1, HexText(wepKeys[wepIndex]));
+        credential.wepKeyIndex = uint16_t(wepIndex);
+        credential.wepKeyTextLength = uint32_t(2 * length);
+        break;
+    }
+    default: {
+        credential.authType = security == SecurityWpaPsk ? 0x02 : security == SecurityWpa2Psk ? 0x20 : 0x22;
+        uint32_t pairwise = OfferedPairwiseCiphers();
+        credential.encryptionType = (pairwise & CipherTkip ? 0x04 : 0) | (pairwise & CipherAes ? 0x08 : 0);
+        PutText(credential.networkKey, sizeof credential.networkKey - 1, pskHex.empty() ? passphrase : pskHex);
+        break;
+    }
+    }
 }
 
 bool SimNetwork::Finish(std::string& error)

@@ -7,6 +7,7 @@
 #include <string_view>
 
 #include "adapter/driver_library/Records.h"
+#include "platform/Clock.h"
 
 // What an access point offers, as configured.
 enum SimSecurity {
@@ -55,10 +56,18 @@ struct SimNetwork {
     int wepIndex = 0;
     bool wepShared = false;
 
+    bool wps = false;    // it runs a WPS registrar
+
     bool dhcp = true;    // false: a lease never comes, the link stays link-local
     bool inRange = true;
     std::string address = "192.168.1.100"; // what its DHCP server leases
     int rateKbps = 0;                      // 0: the usual rate of its cipher
+
+    // Its registrar now: the push-button window and the PIN entered at it
+    // stay open until these times.
+    Ms pbcUntil{-1};
+    std::string enteredPin;
+    Ms pinUntil{-1};
 
     // Filled by Finish.
     bool hasPmk = false;
@@ -81,6 +90,8 @@ struct SimNetwork {
 
     // The record as a survey returns it.
     void FillRecord(NetworkRecord& record, int currentQuality) const;
+    // The credential its registrar hands out, from its own security.
+    void FillWpsCredential(WpsCredential& credential) const;
     // Quality at `nowMs`, swinging with a period of 20 s, phase by BSSID.
     int QualityAt(long long nowMs) const;
 

@@ -34,6 +34,8 @@ std::string Describe(const SimNetworkState& state)
     text += std::string(" security=") + SimSecurityName(n.security) + " channel=" + std::to_string(n.channel) +
             " quality=" + std::to_string(state.quality) + " type=" + (n.infrastructure ? "infrastructure" : "adhoc") +
             " in_range=" + (n.inRange ? "yes" : "no") + " dhcp=" + (n.dhcp ? "yes" : "no");
+    if (n.wps)
+        text += " wps=yes";
     if (state.linked)
         text += " linked";
     return text;
@@ -78,6 +80,22 @@ std::string PressWps(CSimWorld& world, const Words&)
         return "error: the adapter is not plugged in and enabled";
     world.PressWpsButton();
     return "ok wps button pressed";
+}
+
+std::string RouterWpsButton(CSimWorld& world, const Words& arguments)
+{
+    std::string error;
+    if (!world.PressRouterWps(arguments[0], error))
+        return "error: " + error;
+    return "ok " + SimQuoted(arguments[0]) + " in push-button mode for 120 s";
+}
+
+std::string RouterWpsPin(CSimWorld& world, const Words& arguments)
+{
+    std::string error;
+    if (!world.EnterRouterPin(arguments[0], arguments[1], error))
+        return "error: " + error;
+    return "ok " + SimQuoted(arguments[0]) + " waits 120 s for the device with PIN " + arguments[1];
 }
 
 const char* PhoneStateName(SimPhoneState state)
@@ -261,6 +279,8 @@ const std::vector<SimVerb>& SimVerbs()
         {"disable", "", 0, 0, Disable},
         {"enable", "", 0, 0, Enable},
         {"press-wps", "", 0, 0, PressWps},
+        {"router-wps-button", "ssid|bssid", 1, 1, RouterWpsButton},
+        {"router-wps-pin", "ssid|bssid PIN", 2, 2, RouterWpsPin},
         {"status", "", 0, 0, Status},
         {"networks", "", 0, 0, Networks},
         {"add-network", "key=value ...", 1, many, AddNetwork},

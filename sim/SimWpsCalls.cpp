@@ -32,19 +32,23 @@ void CSimDriverLibrary::RT_WPS(const char* pin)
         w.Wps().Start(SimText(pin, 8));
 }
 
-bool CSimDriverLibrary::RT_WSC_Connect(WpsCredential&, int& progress, char (&)[33])
+bool CSimDriverLibrary::RT_WSC_Connect(WpsCredential& credential, int& progress, char (&ssid)[33])
 {
     auto w = world.Lock();
-    if (!w.Session())
-        return false;
-    // No access point of this world runs a registrar: the exchange never starts.
     progress = 0;
-    return false;
+    if (!w.Session() || !w.WpsExchange(credential))
+        return false;
+    // The exchange ran to its end.
+    progress = 100;
+    std::memcpy(ssid, credential.ssid, sizeof credential.ssid);
+    ssid[32] = '\0';
+    return true;
 }
 
 bool CSimDriverLibrary::RT_Check_Session_Overlap()
 {
-    return false;
+    auto w = world.Lock();
+    return w.Session() && w.WpsOverlap();
 }
 
 void CSimDriverLibrary::RT_WS2_stop()
