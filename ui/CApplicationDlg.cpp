@@ -9,6 +9,7 @@
 #include "ui/framework/CDesktop.h"
 #include "ui/framework/CMenu.h"
 #include "ui/framework/CUi.h"
+#include "ui/wps/CWpsDlg.h"
 
 using namespace std::chrono_literals;
 
@@ -21,7 +22,7 @@ constexpr int commandStationTab = 1005;
 constexpr int commandSoftApTab = 1006;
 constexpr int commandExit = 32772;
 constexpr int commandLaunch = 32773;
-constexpr int commandWps = 32774; // the WPS window's entry, handled once that window exists
+constexpr int commandWps = 32774;
 constexpr int commandAbout = 32775;
 constexpr int commandInfoExit = 32776;
 constexpr int trayMenu = 129;
@@ -122,6 +123,17 @@ void CApplicationDlg::OnCommand(int commandId)
         CExitDlg exitDialog(this);
         if (RunModalPopup(exitDialog) == ResultOk)
             EndDialog(ResultOk);
+        break;
+    }
+    case commandWps: {
+        const bool station = app.currentMode == ModeStation;
+        CWpsDlg wps(station && stationPanel.radioShownOn, this);
+        RunModalPopup(wps);
+        // A WPS connection changed what the list shows.
+        if (app.currentMode == ModeStation && app.wpsListRefresh == 1) {
+            stationPanel.StartScan();
+            app.wpsListRefresh = 0;
+        }
         break;
     }
     case commandAbout: {

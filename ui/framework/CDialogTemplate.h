@@ -15,7 +15,9 @@
 // Control sections come in creation (and tab) order. Styles: a dialog is
 // "popup" (a top-level window) or "child" (a panel inside its parent); control
 // styles are "hidden", "disabled", "notify" (a static that reports clicks),
-// "password" (an edit showing '*'), "default" (a default push button).
+// "password" (an edit showing '*'), "digits" (an edit taking digits only),
+// "radio" (a radio button; those of one dialog form one group), "default" (a
+// default push button).
 class CDialogTemplate {
 public:
     struct Control {

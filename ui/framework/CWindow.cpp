@@ -9,6 +9,8 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QRadioButton>
+#include <QRegularExpressionValidator>
 #include <QScreen>
 #include <QScrollBar>
 #include <QSignalBlocker>
@@ -268,11 +270,20 @@ bool CWindow::CreateWindow(CWindow* parentWindow, int controlId, const std::stri
     QWidget* widget = nullptr;
     switch (host->kind) {
     case CWindowHost::KindButton: {
-        auto* button = new THost<QPushButton>(*host, parentWidget);
-        button->setAutoDefault(false);
+        QAbstractButton* button = nullptr;
+        if (Has(styles, "radio")) {
+            // Radio buttons with one parent form one group.
+            auto* radio = new THost<QRadioButton>(*host, parentWidget);
+            host->link = radio;
+            button = radio;
+        } else {
+            auto* push = new THost<QPushButton>(*host, parentWidget);
+            push->setAutoDefault(false);
+            host->link = push;
+            button = push;
+        }
         button->setFocusPolicy(Qt::TabFocus);
-        QObject::connect(button, &QPushButton::clicked, button, [this] { NotifyParent(id); });
-        host->link = button;
+        QObject::connect(button, &QAbstractButton::clicked, button, [this] { NotifyParent(id); });
         widget = button;
         break;
     }
@@ -281,6 +292,8 @@ bool CWindow::CreateWindow(CWindow* parentWindow, int controlId, const std::stri
         edit->setStyle(AsteriskStyle());
         if (Has(styles, "password"))
             edit->setEchoMode(QLineEdit::Password);
+        if (Has(styles, "digits"))
+            edit->setValidator(new QRegularExpressionValidator(QRegularExpression("[0-9]*"), edit));
         host->link = edit;
         widget = edit;
         break;
@@ -358,7 +371,7 @@ std::u16string CWindow::Text() const
     case CWindowHost::KindDialog:
         return FromQString(w->windowTitle());
     case CWindowHost::KindButton:
-        return FromQString(static_cast<QPushButton*>(w)->text());
+        return FromQString(static_cast<QAbstractButton*>(w)->text());
     case CWindowHost::KindEdit:
         return FromQString(static_cast<QLineEdit*>(w)->text());
     case CWindowHost::KindComboBox:
@@ -378,7 +391,7 @@ void CWindow::SetText(std::u16string_view text)
         w->setWindowTitle(ToQString(text));
         break;
     case CWindowHost::KindButton:
-        static_cast<QPushButton*>(w)->setText(ToQString(text));
+        static_cast<QAbstractButton*>(w)->setText(ToQString(text));
         break;
     case CWindowHost::KindEdit:
         static_cast<QLineEdit*>(w)->setText(ToQString(text));
@@ -607,7 +620,20 @@ void CWindow::SetCurrentSelection(int index)
 
 bool CWindow::IsPushed() const
 {
-    return Exists() && host->kind == CWindowHost::KindButton && static_cast<QPushButton*>(host->widget.data())->isDown();
+    return Exists() && host->kind == CWindowHost::KindButton &&
+           static_cast<QAbstractButton*>(host->widget.data())->isDown();
+}
+
+void CWindow::SetCheck(bool checked)
+{
+    if (Exists() && host->kind == CWindowHost::KindButton)
+        static_cast<QAbstractButton*>(host->widget.data())->setChecked(checked);
+}
+
+bool CWindow::IsChecked() const
+{
+    return Exists() && host->kind == CWindowHost::KindButton &&
+           static_cast<QAbstractButton*>(host->widget.data())->isChecked();
 }
 
 void CWindow::SetPasswordMode(bool hidden)

@@ -93,6 +93,9 @@ public:
 
     // A push button held down.
     bool IsPushed() const;
+    // Radio buttons (style "radio"): the one chosen of its group.
+    void SetCheck(bool checked);
+    bool IsChecked() const;
 
     // Edit controls (class "Edit").
     void SetPasswordMode(bool hidden);
