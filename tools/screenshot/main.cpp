@@ -21,6 +21,7 @@
 #include "shell/CApplicationApp.h"
 #include "sim/CSimMachine.h"
 #include "StationPictures.h"
+#include "WpsPictures.h"
 #include "ui/CAboutDlg.h"
 #include "ui/CAboutNewDlg.h"
 #include "ui/CApplicationDlg.h"
@@ -284,6 +285,11 @@ int main(int argc, char** argv)
         window.Show(true);
         PhotographStationWindows(driver, window,
                                  [&](CWindow& shown, const std::string& name) { Save(driver, shown, name); });
+        // The station pictures end with the radio off; WPS needs it on.
+        driver.Click(window.stationPanel.radioButton);
+        driver.RunFor(5s);
+        PhotographWpsWindows(driver, window, machine.world,
+                             [&](CWindow& shown, const std::string& name) { Save(driver, shown, name); });
     }
     clock.Leave();
     std::filesystem::remove_all(scratch);

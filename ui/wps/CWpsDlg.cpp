@@ -96,6 +96,8 @@ void CWpsDlg::ShowModeArea(int view)
     case 0:
         PlaceConnect(progressPageDrop);
         connectPanel.Show(true);
+        // The button's top edge lies on the part's bottom edge: keep it whole.
+        connectButton.Raise();
         break;
     case 1:
         PlaceConnect(0);
