@@ -204,6 +204,31 @@ TEST_F(CSimControlServerTest, BadCommandsAreAnsweredWithAnError)
     EXPECT_EQ(Send(path, "enable\n"), "error: the adapter is not plugged in and disabled\n");
 }
 
+TEST_F(CSimControlServerTest, RoutersWpsButtonAndPinByName)
+{
+    CSimControlServer server(world, path);
+    EXPECT_EQ(server.Answer("add-network ssid=Home security=wpa2-psk passphrase=secret123 wps=yes "
+                            "bssid=00:aa:bb:cc:dd:07")
+                  .rfind("ok added", 0),
+              0u);
+    EXPECT_NE(server.Answer("networks").find("ssid=\"Home\" security=wpa2-psk channel=6 quality=70 "
+                                             "type=infrastructure in_range=yes dhcp=yes wps=yes"),
+              std::string::npos);
+    server.Answer("add-network ssid=Plain security=open");
+    const std::pair<const char*, const char*> cases[] = {
+        {"router-wps-button Home", "ok \"Home\" in push-button mode for 120 s"},
+        {"router-wps-button 00:aa:bb:cc:dd:07", "ok \"00:aa:bb:cc:dd:07\" in push-button mode for 120 s"},
+        {"router-wps-button Plain", "error: no router \"Plain\" runs WPS"},
+        {"router-wps-pin Home 12345670", "ok \"Home\" waits 120 s for the device with PIN 12345670"},
+        {"router-wps-pin Home 1234", "ok \"Home\" waits 120 s for the device with PIN 1234"},
+        {"router-wps-pin Home 12345671", "error: the router refuses \"12345671\": not a PIN of 4 digits or 8 "
+                                         "with their checksum"},
+        {"router-wps-pin Nowhere 12345670", "error: no router \"Nowhere\" runs WPS"},
+    };
+    for (const auto& [line, answer] : cases)
+        EXPECT_EQ(server.Answer(line), answer) << line;
+}
+
 TEST_F(CSimControlServerTest, EveryVerbRefusesTheWrongNumberOfArguments)
 {
     CSimControlServer server(world, path);
