@@ -3,7 +3,8 @@
 // the MAC address, IP information, the system's adapter list, the
 // device-change filter, the access point's station list, and the connection
 // table with the fastest adapter and the sharing service's connections that
-// the shared connection is chosen from. The input is what the library and the
+// the shared connection is chosen from, and a WPS credential as a router
+// sends it, built into the profile that is stored and applied. The input is what the library and the
 // system answer, call after call, in the order the adapter asks.
 #include <cstdint>
 #include <cstring>
@@ -193,6 +194,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     char connection[260];
     adapter.ChooseInternetConnection(connection);
     CCheck::Require(Terminated(connection, sizeof connection));
+
+    WpsCredential credential;
+    in.Fill(&credential, sizeof credential);
+    adapter.ConnectWithWpsCredential(credential);
+    VuvProfile profile = adapter.ConnectProfile();
+    CCheck::Require(profile.keyIndex < 4 && profile.passphraseLength <= sizeof profile.passphrase);
+    CCheck::Require(Terminated(profile.ssid, sizeof profile.ssid));
+    for (uint16_t length : profile.keyLength)
+        CCheck::Require(length <= sizeof profile.keys[0]);
 
     {
         std::lock_guard lock(adapter.networksLock);
