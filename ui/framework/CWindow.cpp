@@ -770,6 +770,14 @@ CSurface CWindow::CaptureUnderlay()
     return surface;
 }
 
+CSurface CWindow::Render()
+{
+    CSurface surface;
+    if (Exists())
+        surface.Data().image = host->widget->grab().toImage();
+    return surface;
+}
+
 CSurface CWindow::Grab()
 {
     CSurface surface;

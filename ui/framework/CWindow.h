@@ -130,6 +130,8 @@ public:
     CSurface CaptureUnderlay();
     // The window as it looks now, children included.
     CSurface Grab();
+    // The window and its children painted afresh, as at a full repaint.
+    CSurface Render();
 
     // Thread-safe: a redraw request from any thread, dropped once the window
     // is gone.
