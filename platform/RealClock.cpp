@@ -1,5 +1,7 @@
 #include "platform/RealClock.h"
 
+#include <algorithm>
+
 #include "platform/WorkerThread.h"
 
 Ms CRealClock::Now()
@@ -11,18 +13,24 @@ bool CRealClock::WaitLocked(std::unique_lock<std::mutex>& lock, const std::funct
                             std::optional<Ms> deadline)
 {
     const CWorkerThread::Control* self = CWorkerThread::Current();
-    auto done = [&] { return CWorkerThread::TerminationRequested(self) || ready(); };
+    const std::function<bool()> done = [&] { return CWorkerThread::TerminationRequested(self) || ready(); };
+    CWaiter waiter{done, {}};
+    waiters.push_back(&waiter);
     if (deadline) {
         auto until = std::chrono::steady_clock::time_point(*deadline);
-        changed.wait_until(lock, until, done);
+        waiter.wake.wait_until(lock, until, done);
     } else {
-        changed.wait(lock, done);
+        waiter.wake.wait(lock, done);
     }
+    waiters.erase(std::find(waiters.begin(), waiters.end(), &waiter));
     CWorkerThread::CheckTermination();
     return ready();
 }
 
 void CRealClock::NotifyLocked()
 {
-    changed.notify_all();
+    // The predicates read state under this mutex, which the caller holds.
+    for (CWaiter* waiter : waiters)
+        if (waiter->done())
+            waiter->wake.notify_one();
 }

@@ -118,4 +118,32 @@ TEST(WorkerThreadRealClockTest, DestructionEndsARunningWorker)
     EXPECT_EQ(after, 0);
 }
 
+TEST(WorkerThreadRealClockTest, AnEventWakesItsOwnWaitersAndLeavesTheOthersWaiting)
+{
+    CRealClock clock;
+    CEvent first(clock, CEvent::ManualReset);
+    CEvent second(clock, CEvent::ManualReset);
+    std::atomic<int> woken = 0;
+    CWorkerThread one;
+    CWorkerThread other;
+    one.Start(clock, [&] {
+        first.Wait();
+        woken |= 1;
+    });
+    other.Start(clock, [&] {
+        second.Wait();
+        woken |= 2;
+    });
+    second.Set();
+    EXPECT_TRUE(other.WaitFor(Ms(10000)));
+    EXPECT_EQ(woken, 2);
+    EXPECT_FALSE(one.WaitFor(Ms(20))) << "a wait whose event is not set keeps waiting";
+    first.Set();
+    EXPECT_TRUE(one.WaitFor(Ms(10000)));
+    EXPECT_EQ(woken, 3);
+    // A deadline still ends a wait nobody notifies.
+    CEvent never(clock, CEvent::ManualReset);
+    EXPECT_FALSE(never.Wait(Ms(5)));
+}
+
 } // namespace
