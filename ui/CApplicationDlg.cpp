@@ -32,7 +32,8 @@ constexpr char16_t productName[] = u"Kavlo Network Adapter";
 } // namespace
 
 CApplicationDlg::CApplicationDlg()
-    : CTDialog(templateId, nullptr), stationPanel(this, stationTabButton, softApTabButton), noAdapterPanel(this), tray([this](int message) { OnTrayNotify(message); })
+    : CTDialog(templateId, nullptr), stationPanel(this, stationTabButton, softApTabButton), softApPanel(*this),
+      stationSoftApPanel(*this), noAdapterPanel(this), tray([this](int message) { OnTrayNotify(message); })
 {
     BindTitleBar();
     Bind(1002, minimiseButton);
@@ -54,8 +55,10 @@ bool CApplicationDlg::OnInitDialog()
     CUi::Instance().SetApplicationIdentity(app.language.Text(productName), app.skin.mainIcon);
     InitSkinnedWindow(app.skin.mainBack);
 
-    stationPanel.Create();
-    PlacePanel(stationPanel);
+    for (CDialog* panel : std::initializer_list<CDialog*>{&stationPanel, &softApPanel, &stationSoftApPanel}) {
+        panel->Create();
+        PlacePanel(*panel);
+    }
     noAdapterPanel.Create();
     UpdateTray(CTrayIcon::TrayAdd);
 
@@ -108,12 +111,10 @@ void CApplicationDlg::OnCommand(int commandId)
         stationTabButton.selected = false;
         stationTabButton.Invalidate();
         softApTabButton.Invalidate();
-        for (CWindow* panel : {static_cast<CWindow*>(&stationPanel), panels.softAp, panels.stationSoftAp})
-            if (panel)
-                panel->Show(false);
+        for (CWindow* panel : std::initializer_list<CWindow*>{&stationPanel, &softApPanel, &stationSoftApPanel})
+            panel->Show(false);
         app.softApTabActive = 1;
-        if (panels.softAp)
-            panels.softAp->Show(true);
+        softApPanel.Show(true);
         break;
     case commandLaunch:
         OnTrayNotify(CTrayIcon::LeftButtonDown);
@@ -163,25 +164,22 @@ void CApplicationDlg::HideToTray()
 void CApplicationDlg::SelectTab(int tab)
 {
     CApplicationApp& app = App();
-    for (CWindow* panel : {static_cast<CWindow*>(&stationPanel), panels.softAp, panels.stationSoftAp})
-        if (panel)
-            panel->Show(false);
+    for (CWindow* panel : std::initializer_list<CWindow*>{&stationPanel, &softApPanel, &stationSoftApPanel})
+        panel->Show(false);
     CWindow* shown = &stationPanel;
     if (tab == 2) {
         app.softApTabActive = 0;
         if (app.currentMode == ModeSoftAp || app.currentMode == ModeSoftApDown) {
-            if (panels.showOfferStation)
-                panels.showOfferStation();
-            shown = panels.stationSoftAp;
+            stationSoftApPanel.ShowState(PanelOfferStation);
+            shown = &stationSoftApPanel;
         }
     } else if (tab == 3) {
         app.softApTabActive = 1;
-        shown = panels.softAp;
+        shown = &softApPanel;
     } else {
         app.softApTabActive = 0;
     }
-    if (shown)
-        shown->Show(true);
+    shown->Show(true);
 }
 
 // Below the tabs, a little smaller than its template.
@@ -379,8 +377,7 @@ void CApplicationDlg::ShowFirstWindow(int state)
 void CApplicationDlg::OnSoftApStartTimer()
 {
     KillTimer(softApStartTimer);
-    if (panels.startSoftApWait)
-        panels.startSoftApWait(showWaitOnStart);
+    StartSoftApWait(*this, showWaitOnStart);
     showWaitOnStart = false;
 }
 

@@ -8,6 +8,7 @@
 #include "ui/TrayIconChoice.h"
 #include "ui/controls/CTButtonPicture.h"
 #include "ui/controls/CTButtonPng.h"
+#include "ui/softap/CChangeDlg.h"
 #include "ui/station/CModeDlg.h"
 #include "ui/framework/CTrayIcon.h"
 
@@ -22,16 +23,6 @@ public:
     static constexpr int pollTimer = 1000;
     static constexpr int softApStartTimer = 3000;
     static constexpr int topMostTimer = 4000;
-
-    // What the main window asks of the SoftAP pages (the SoftAP tab's and
-    // the Station tab's while the adapter is not in Station mode); without
-    // them, those tabs show no panel.
-    struct TabPanels {
-        CWindow* softAp = nullptr;
-        CWindow* stationSoftAp = nullptr;
-        std::function<void()> showOfferStation; // ShowState(PanelOfferStation) of the Station tab's SoftAP page
-        std::function<void(bool)> startSoftApWait;
-    };
 
     CApplicationDlg();
     ~CApplicationDlg() override;
@@ -56,9 +47,10 @@ public:
     CTButtonPicture stationTabButton;
     CTButtonPicture softApTabButton;
     CModeDlg stationPanel;
+    CChangeDlg softApPanel;        // the SoftAP tab's
+    CChangeDlg stationSoftApPanel; // the Station tab's while the adapter is not in Station mode
     CCardNoDlg noAdapterPanel;
     CTrayIcon tray;
-    TabPanels panels;
 
     std::string currentTrayIcon;
     bool firstTick = true;

@@ -5,6 +5,7 @@
 #include "ui/ModalPopup.h"
 #include "ui/framework/CDesktop.h"
 #include "ui/framework/CMenu.h"
+#include "ui/softap/CChangeWaitDlg.h"
 #include "tests/ui/AppFixture.h"
 
 using namespace std::chrono_literals;
@@ -333,14 +334,26 @@ TEST_F(ApplicationDlgTest, SoftApModeStartsOnTheSoftApTabAndAsksForTheWaitHalfAS
 {
     app->currentMode = ModeSoftAp;
     app->adapter.adapterState = AdapterInitialising;
-    std::vector<std::pair<bool, std::chrono::milliseconds>> waits;
-    window.panels.startSoftApWait = [&](bool show) { waits.push_back({show, clock.Now()}); };
+    // The silent library never leaves SoftAP mode switching: the wait ends by its 120 s.
+    app->adapter.modeSwitching = true;
     SetState(2500ms, AdapterReady);
-    Run(5000ms);
+    bool waitShown = false;
+    driver->At(4499ms, [&] { EXPECT_EQ(ActivePopup(), nullptr); });
+    driver->At(4501ms, [&] {
+        auto* wait = dynamic_cast<CChangeWaitDlg*>(ActivePopup());
+        ASSERT_NE(wait, nullptr);
+        waitShown = wait->IsVisible();
+        EXPECT_FALSE(window.IsEnabled());
+    });
+    driver->At(124499ms, [&] { EXPECT_NE(ActivePopup(), nullptr); });
+    driver->At(124502ms, [&] {
+        EXPECT_EQ(ActivePopup(), nullptr);
+        EXPECT_TRUE(window.IsEnabled());
+    });
+    Run(125000ms);
+    EXPECT_TRUE(waitShown);
     EXPECT_TRUE(window.softApTabButton.selected);
     EXPECT_EQ(app->softApTabActive, 1);
-    ASSERT_EQ(waits.size(), 1u);
-    EXPECT_EQ(waits[0], std::make_pair(true, 4500ms));
     EXPECT_FALSE(window.showWaitOnStart);
 }
 

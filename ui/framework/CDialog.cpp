@@ -65,8 +65,10 @@ int CDialog::DoModal()
         // without an owner (the main window) keeps the tray icon and the
         // other top-level windows working while its loop runs.
         host->widget->setWindowModality(owner ? Qt::WindowModal : Qt::NonModal);
-        Show(true);
-        host->widget->activateWindow();
+        if (visibleWhenModal) {
+            Show(true);
+            host->widget->activateWindow();
+        }
     }
     std::weak_ptr<int> alive = Token();
     CUi::Instance().RunUntil([&] { return alive.expired() || ended || !Exists(); });

@@ -27,6 +27,9 @@ public:
     // Creates the window (hidden) and its controls, then OnInitDialog.
     bool Create();
     int DoModal();
+    // DoModal shows the window unless this is cleared first: a modal wait that
+    // runs unseen until something shows it.
+    bool visibleWhenModal = true;
     void EndDialog(int result);
     // Asks the dialog to close from elsewhere in the program (posted, so it
     // is safe from inside any handler): a modal dialog ends with cancel.

@@ -1,0 +1,478 @@
+#include <gtest/gtest.h>
+
+#include "platform/CodePage.h"
+#include "tests/program/ProgramFixture.h"
+#include "ui/ModalPopup.h"
+#include "ui/framework/CMessageBox.h"
+#include "ui/softap/CChangeClientsDlg.h"
+#include "ui/softap/CChangeQrDlg.h"
+#include "ui/softap/CChangeWaitDlg.h"
+#include "ui/softap/CChangeWifiHelpDlg.h"
+
+using namespace std::chrono_literals;
+
+// The SoftAP tab driven with the mouse over the shipped world, the whole
+// program in virtual time: the shift in both directions, its failure and
+// retry, the access point's settings and the phones that join it.
+namespace {
+
+const char root[] = "Software\\Kavlo\\Zarnwell";
+
+class SoftApFlowTest : public ProgramFixture {
+protected:
+    explicit SoftApFlowTest(uint32_t locale = 1033) : ProgramFixture(locale) {}
+
+    CApplicationApp& app = program->app;
+    CChangeDlg& Panel() { return window->softApPanel; }
+    CChangeDlg& StationTabPanel() { return window->stationSoftApPanel; }
+    CAdapterWirelessZadidar& Adapter() { return app.adapter; }
+
+    // Runs `action` once `ready` holds, looking every 250 ms from `after` on,
+    // for at most three minutes.
+    void When(std::chrono::milliseconds after, std::function<bool()> ready, std::function<void()> action,
+              int looks = 720)
+    {
+        driver->After(after, [this, ready, action, looks] {
+            if (ready())
+                action();
+            else if (looks > 0)
+                When(250ms, ready, action, looks - 1);
+            else
+                ADD_FAILURE() << "never ready";
+        });
+    }
+    // The SoftAP tab, then its shift button, as a person clicks them.
+    void ShiftToSoftAp()
+    {
+        driver->Click(window->softApTabButton);
+        ASSERT_TRUE(Panel().shiftPanel.IsVisible());
+        ASSERT_EQ(Panel().shiftPanel.shiftButton.Text(), u"Shift to SoftAP Mode");
+        driver->Click(Panel().shiftPanel.shiftButton);
+    }
+    bool ShowsSuccess() { return Panel().resultText.IsVisible() && Panel().resultText.Text() == u"Sharing success"; }
+    bool ShiftRunning() { return !window->softApTabButton.IsEnabled(); }
+    void AddPhone(const std::string& name, const std::string& passphrase)
+    {
+        SimPhone phone;
+        phone.name = name;
+        phone.passphrase = passphrase;
+        std::string error;
+        EXPECT_TRUE(machine.world.AddPhone(phone, error)) << error;
+    }
+    SimPhoneState PhoneState(const std::string& name)
+    {
+        for (const SimPhoneView& view : machine.world.Phones())
+            if (view.phone.name == name)
+                return view.state;
+        return PhoneAway;
+    }
+    std::string Passphrase() { return Adapter().SoftApProfile().passphrase; }
+    void End() { window->EndDialog(CDialog::ResultCancel); }
+    void StoreSoftApMode()
+    {
+        ASSERT_TRUE(registry.CreateKey(HiveLocalMachine, root));
+        ASSERT_TRUE(registry.SetNumber(HiveLocalMachine, root, "NetworkMode", 1));
+    }
+};
+
+TEST_F(SoftApFlowTest, ShiftToSoftApShowsShiftingThenSuccessAndCountsThePhonesThatJoin)
+{
+    ASSERT_TRUE(registry.CreateKey(HiveLocalMachine, root)); // as installed
+    std::chrono::milliseconds clicked{};
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        clicked = clock.Now();
+        EXPECT_EQ(app.currentMode, ModeSoftAp);
+        EXPECT_EQ(Panel().resultText.Text(), u"Shifting...");
+        EXPECT_TRUE(Panel().resultText.IsVisible());
+        EXPECT_TRUE(Panel().shiftAnimation.IsVisible());
+        EXPECT_FALSE(Panel().picture.IsVisible());
+        // Neither tab nor a second shift while it runs.
+        EXPECT_FALSE(window->stationTabButton.IsEnabled());
+        EXPECT_FALSE(window->softApTabButton.IsEnabled());
+        EXPECT_FALSE(Panel().shiftPanel.shiftButton.IsEnabled());
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            EXPECT_FALSE(Adapter().modeSwitching);
+            // The end falls on a whole tick of the shift panel's timer, seen 1 ms later.
+            EXPECT_EQ((clock.Now() - clicked) % 1000ms, 1ms);
+            EXPECT_TRUE(ShowsSuccess());
+            EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
+            EXPECT_TRUE(Panel().settingsPanel.IsVisible());
+            EXPECT_FALSE(Panel().shiftPanel.IsVisible());
+            EXPECT_TRUE(window->stationTabButton.IsEnabled());
+            EXPECT_TRUE(machine.world.Status().softApRunning);
+            AddPhone("Pixel", Passphrase());
+            When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] {
+                AddPhone("iPhone", Passphrase());
+                AddPhone("Stranger", "not-the-password");
+                When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 2"; }, [&] {
+                    driver->After(10s, [&] {
+                        EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 2");
+                        EXPECT_EQ(PhoneState("Stranger"), PhoneRefused);
+                        End();
+                    });
+                });
+            });
+        });
+    });
+    Run();
+    uint32_t mode = 7;
+    EXPECT_TRUE(registry.QueryNumber(HiveLocalMachine, root, "NetworkMode", mode));
+    EXPECT_EQ(mode, 1u);
+}
+
+TEST_F(SoftApFlowTest, AShiftWithoutInternetFailsAndRetrySucceedsOnceTheConnectionIsUp)
+{
+    ASSERT_TRUE(machine.world.SetConnectionUp("Local Area Connection", false));
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            EXPECT_EQ(app.currentMode, ModeSoftApDown);
+            EXPECT_EQ(Panel().resultText.Text(), u"Sharing failure");
+            EXPECT_TRUE(Panel().resultText.IsVisible());
+            EXPECT_FALSE(Panel().countText.IsVisible());
+            EXPECT_TRUE(Panel().retryPanel.IsVisible());
+            EXPECT_FALSE(Panel().settingsPanel.IsVisible());
+            // The count stays idle while the access point is down.
+            driver->After(3s, [&] {
+                EXPECT_FALSE(Panel().countText.IsVisible());
+                ASSERT_TRUE(machine.world.SetConnectionUp("Local Area Connection", true));
+                When(1ms, [&] { auto* wait = driver->FindWindow(CChangeWaitDlg::templateId); return wait && wait->IsVisible(); },
+                     [&] { EXPECT_EQ(static_cast<CChangeWaitDlg*>(ActivePopup())->text.Text(), u"Sharing..."); });
+                driver->Click(Panel().retryPanel.retryButton); // the wait runs inside
+                EXPECT_EQ(app.currentMode, ModeSoftAp);
+                EXPECT_TRUE(ShowsSuccess());
+                EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
+                EXPECT_TRUE(Panel().settingsPanel.IsVisible());
+                End();
+            });
+        });
+    });
+    Run();
+}
+
+TEST_F(SoftApFlowTest, ShiftBackToStationFromTheStationTabEndsAtTheFirstTickOnTheListWithAScan)
+{
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return ShowsSuccess() && !ShiftRunning(); }, [&] {
+            driver->Click(window->stationTabButton);
+            EXPECT_EQ(app.softApTabActive, 0);
+            EXPECT_TRUE(StationTabPanel().IsVisible());
+            EXPECT_FALSE(window->stationPanel.IsVisible());
+            EXPECT_EQ(StationTabPanel().countText.Text(), u"Current Mode: SoftAP Mode");
+            EXPECT_EQ(StationTabPanel().shiftPanel.shiftButton.Text(), u"Shift to Station Mode");
+            driver->Click(StationTabPanel().shiftPanel.shiftButton);
+            EXPECT_EQ(app.currentMode, ModeStation);
+            EXPECT_EQ(StationTabPanel().resultText.Text(), u"Shifting...");
+            // The switch to Station takes no time; the shift still ends only at the first tick.
+            driver->After(999ms, [&] {
+                EXPECT_FALSE(Adapter().modeSwitching);
+                EXPECT_TRUE(ShiftRunning());
+                EXPECT_TRUE(StationTabPanel().IsVisible());
+            });
+            driver->After(1001ms, [&] {
+                EXPECT_FALSE(ShiftRunning());
+                EXPECT_TRUE(window->stationPanel.IsVisible());
+                EXPECT_FALSE(StationTabPanel().IsVisible());
+                EXPECT_TRUE(window->stationPanel.scanning);
+                EXPECT_FALSE(machine.world.Status().apMode);
+                // The SoftAP tab offers the shift again.
+                EXPECT_EQ(Panel().countText.Text(), u"Current Mode: Station Mode");
+                EXPECT_EQ(Panel().shiftPanel.shiftKind, 2);
+                End();
+            });
+        });
+    });
+    Run();
+}
+
+// A switch that never says it is over: the shift gives up after its limit.
+TEST_F(SoftApFlowTest, AShiftEndsByItsTickLimitSixtyTowardsStationAndOneHundredTwentyTowardsSoftAp)
+{
+    std::chrono::milliseconds clicked{};
+    // Holds the adapter's flag up half a second after every tick until the shift ends.
+    std::function<void()> holdSwitching = [&] {
+        Adapter().modeSwitching = true;
+        if (ShiftRunning())
+            driver->After(1000ms, holdSwitching);
+    };
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        clicked = clock.Now();
+        driver->After(500ms, holdSwitching);
+        driver->After(119999ms, [&] { EXPECT_TRUE(ShiftRunning()); });
+        driver->After(120001ms, [&] {
+            EXPECT_FALSE(ShiftRunning());
+            Adapter().modeSwitching = false;
+            EXPECT_TRUE(ShowsSuccess()); // the switch itself came up long before
+            driver->Click(window->stationTabButton);
+            driver->Click(StationTabPanel().shiftPanel.shiftButton);
+            driver->After(500ms, holdSwitching);
+            driver->After(59999ms, [&] { EXPECT_TRUE(ShiftRunning()); });
+            driver->After(60001ms, [&] {
+                EXPECT_FALSE(ShiftRunning());
+                Adapter().modeSwitching = false;
+                EXPECT_TRUE(window->stationPanel.IsVisible());
+                End();
+            });
+        });
+    });
+    Run();
+}
+
+TEST_F(SoftApFlowTest, ARestartInSoftApModeShowsTheWaitAndBringsTheAccessPointBack)
+{
+    StoreSoftApMode();
+    // The mode is restored while the adapter initialises: the window shows at
+    // its second tick, and the wait half a second later, visible.
+    At(4502ms, [&] {
+        auto* wait = dynamic_cast<CChangeWaitDlg*>(ActivePopup());
+        ASSERT_NE(wait, nullptr);
+        EXPECT_TRUE(wait->IsVisible());
+        EXPECT_EQ(wait->waitKind, WaitSharing);
+        EXPECT_FALSE(window->IsEnabled());
+        EXPECT_FALSE(Panel().resultText.IsVisible());
+    });
+    At(4600ms, [&] {
+        When(1ms, [&] { return ActivePopup() == nullptr; }, [&] {
+            EXPECT_TRUE(window->IsEnabled());
+            EXPECT_TRUE(ShowsSuccess());
+            EXPECT_EQ(app.currentMode, ModeSoftAp);
+            EXPECT_TRUE(machine.world.Status().softApRunning);
+            AddPhone("Pixel", Passphrase());
+            When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] { End(); });
+        });
+    });
+    Run();
+}
+
+TEST_F(SoftApFlowTest, StartedHiddenInSoftApModeTheWaitRunsUnseenUntilTheTrayShowsIt)
+{
+    StoreSoftApMode();
+    At(4502ms, [&] {
+        auto* wait = dynamic_cast<CChangeWaitDlg*>(ActivePopup());
+        ASSERT_NE(wait, nullptr);
+        EXPECT_FALSE(wait->IsVisible());
+        EXPECT_FALSE(window->IsVisible());
+        window->tray.Press(false);
+        EXPECT_TRUE(window->IsVisible());
+        EXPECT_TRUE(wait->IsVisible());
+        When(1ms, [&] { return ActivePopup() == nullptr; }, [&] {
+            EXPECT_TRUE(ShowsSuccess());
+            End();
+        });
+    });
+    Run({"hide"});
+}
+
+class SoftApSettingsTest : public SoftApFlowTest {
+protected:
+    CChangeWifiDlg& Editor() { return Panel().settingsPanel; }
+    // Typed as keys where the test keyboard has them; Chinese as an input method commits it.
+    void Retype(CWindow& edit, const std::u16string& text)
+    {
+        edit.SetText(u"");
+        if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
+            driver->Type(edit, text);
+        else
+            edit.SetText(text);
+    }
+    // Runs the shift and `action` once the access point is up and shown.
+    void OnceUp(std::function<void()> action)
+    {
+        At(16000ms, [this, action] {
+            ShiftToSoftAp();
+            When(1ms, [this] { return ShowsSuccess() && !ShiftRunning(); }, action);
+        });
+    }
+};
+
+TEST_F(SoftApSettingsTest, ANewPasswordReconfiguresTheAccessPointTheOldPhoneDropsTheNewOneJoins)
+{
+    OnceUp([&] {
+        const std::string ssid = Adapter().SoftApProfile().ssid;
+        EXPECT_EQ(Editor().ssidValue.Text(), Utf8ToUtf16(ssid));
+        EXPECT_EQ(Editor().securityValue.Text(), u"WPA-PSK");
+        EXPECT_EQ(Editor().passwordValue.Text(), Utf8ToUtf16(Passphrase()));
+        EXPECT_FALSE(Editor().ssidEdit.IsVisible());
+        AddPhone("Old", Passphrase());
+        When(1ms, [&] { return PhoneState("Old") == PhoneJoined; }, [&] {
+            driver->Click(Editor().changeButton);
+            EXPECT_TRUE(Editor().editMode);
+            EXPECT_TRUE(Editor().ssidEdit.IsVisible());
+            EXPECT_TRUE(Editor().cancelButton.IsVisible());
+            EXPECT_EQ(Editor().changeButton.Text(), u"OK");
+            Retype(Editor().ssidEdit, u"Kavlo Lounge");
+            Editor().securityList.SetCurrentSelection(2);
+            Retype(Editor().passwordEdit, u"new-secret-42");
+            driver->Click(Editor().changeButton);
+            EXPECT_FALSE(Editor().editMode);
+            EXPECT_EQ(Editor().ssidValue.Text(), u"Kavlo Lounge");
+            EXPECT_EQ(Editor().securityValue.Text(), u"WPA2-PSK");
+            EXPECT_EQ(Editor().passwordValue.Text(), u"new-secret-42");
+            EXPECT_EQ(Editor().changeButton.Text(), u"Change");
+            AddPhone("New", "new-secret-42");
+            When(1ms, [&] { return PhoneState("New") == PhoneJoined; }, [&] {
+                EXPECT_NE(PhoneState("Old"), PhoneJoined);
+                SimStatus status = machine.world.Status();
+                EXPECT_EQ(status.softApSsid, "Kavlo Lounge");
+                EXPECT_EQ(status.softApSecurity, SecurityWpa2Psk);
+                When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] {
+                    // Shown again, the editor reads what the adapter stored.
+                    Editor().LoadSettings();
+                    EXPECT_EQ(Editor().ssidValue.Text(), u"Kavlo Lounge");
+                    EXPECT_EQ(Editor().passwordValue.Text(), u"new-secret-42");
+                    End();
+                });
+            });
+        });
+    });
+    Run();
+}
+
+TEST_F(SoftApSettingsTest, RefusedInputStaysInEditModeAndCancelPutsBackTheLoadedValues)
+{
+    OnceUp([&] {
+        const std::u16string ssid = Editor().ssidValue.Text();
+        const std::u16string password = Editor().passwordValue.Text();
+        driver->Click(Editor().changeButton);
+        Retype(Editor().ssidEdit, std::u16string(10, u'\u4E2D') + u"abc");
+        Retype(Editor().passwordEdit, u"short");
+        std::u16string shown;
+        driver->After(10ms, [&] {
+            auto* box = driver->FindWindow(CMessageBox::templateId);
+            ASSERT_NE(box, nullptr);
+            shown = box->Control(CMessageBox::messageId)->Text();
+            box->EndDialog(CDialog::ResultOk);
+        });
+        driver->Click(Editor().changeButton); // the message box runs inside
+        EXPECT_EQ(shown, u"SSID can not exceed 32 characters (Chinese accounted for 3 characters)");
+        EXPECT_TRUE(Editor().editMode);
+        EXPECT_TRUE(Editor().ssidEdit.HasFocus());
+        Retype(Editor().ssidEdit, std::u16string(10, u'\u4E2D') + u"ab");
+        driver->After(10ms, [&] {
+            auto* box = driver->FindWindow(CMessageBox::templateId);
+            ASSERT_NE(box, nullptr);
+            shown = box->Control(CMessageBox::messageId)->Text();
+            box->EndDialog(CDialog::ResultOk);
+        });
+        driver->Click(Editor().changeButton);
+        EXPECT_EQ(shown, u"Password must be 64 Hexadecimal or 8 to 63 ASCII characters!");
+        EXPECT_TRUE(Editor().passwordEdit.HasFocus());
+        // "None" empties and disables the password.
+        Editor().securityList.SetCurrentSelection(0);
+        Editor().OnCommand(CChangeWifiDlg::securityListId);
+        EXPECT_FALSE(Editor().passwordEdit.IsEnabled());
+        EXPECT_EQ(Editor().passwordEdit.Text(), u"");
+        driver->Click(Editor().cancelButton);
+        EXPECT_FALSE(Editor().editMode);
+        EXPECT_EQ(Editor().ssidValue.Text(), ssid);
+        EXPECT_EQ(Editor().passwordValue.Text(), password);
+        EXPECT_EQ(Utf16ToUtf8(Editor().ssidEdit.Text()), Utf16ToUtf8(ssid));
+        EXPECT_EQ(Editor().passwordEdit.Text(), password);
+        EXPECT_TRUE(Editor().passwordEdit.IsEnabled());
+        // Hidden, the password reads as stars of its length.
+        driver->Click(Editor().showButton);
+        EXPECT_EQ(Editor().passwordValue.Text(), std::u16string(password.size(), u'*'));
+        driver->Click(Editor().showButton);
+        EXPECT_EQ(Editor().passwordValue.Text(), password);
+        End();
+    });
+    Run();
+}
+
+TEST_F(SoftApSettingsTest, TheClientListShowsTheJoinedPhonesAndLosesOneThatLeaves)
+{
+    OnceUp([&] {
+        AddPhone("Pixel", Passphrase());
+        AddPhone("iPhone", Passphrase());
+        When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 2"; }, [&] {
+            EXPECT_TRUE(Panel().countText.ShowsHandCursor());
+            std::vector<std::u16string> macs;
+            for (const SimPhoneView& view : machine.world.Phones())
+                macs.push_back(MacText(view.phone.mac));
+            driver->After(3s, [&] {
+                auto* list = dynamic_cast<CChangeClientsDlg*>(ActivePopup());
+                ASSERT_NE(list, nullptr);
+                EXPECT_EQ(list->grid.RowCount(), 3);
+                EXPECT_EQ(list->grid.GetCell(0, 0)->text, u"MAC address");
+                for (int row = 1; row < list->grid.RowCount(); ++row) {
+                    EXPECT_NE(std::find(macs.begin(), macs.end(), list->grid.GetCell(row, 0)->text), macs.end());
+                    EXPECT_EQ(list->grid.GetCell(row, 1)->text.rfind(u"192.168.159.", 0), 0u);
+                }
+                const std::u16string before = list->grid.GetCell(1, 2)->text;
+                ASSERT_TRUE(machine.world.RemovePhone("Pixel"));
+                driver->After(2s, [&, list, before] {
+                    EXPECT_EQ(list->grid.RowCount(), 2);
+                    EXPECT_EQ(list->grid.GetCell(1, 0)->text, macs[1]);
+                    EXPECT_NE(list->grid.GetCell(1, 2)->text, before); // counting on
+                    driver->Click(list->closeButton);
+                });
+            });
+            driver->Click(Panel().countText); // the list runs inside
+            EXPECT_EQ(ActivePopup(), nullptr);
+            End();
+        });
+    });
+    Run();
+}
+
+TEST_F(SoftApSettingsTest, TheQrCodeCarriesTheAccessPointAndItsSsidShowsUnderIt)
+{
+    OnceUp([&] {
+        const std::string ssid = Adapter().SoftApProfile().ssid;
+        driver->After(1s, [&, ssid] {
+            auto* qr = dynamic_cast<CChangeQrDlg*>(ActivePopup());
+            ASSERT_NE(qr, nullptr);
+            EXPECT_EQ(qr->joinText, "WIFI:T:WPA;S:" + ssid + ";P:" + Passphrase() + ";;");
+            EXPECT_GT(qr->code.matrix.size, 20);
+            EXPECT_GE(qr->code.ModulePixels(qr->code.ClientSize().width, qr->code.ClientSize().height), 4);
+            EXPECT_EQ(qr->ssid.Text(), Utf8ToUtf16(ssid));
+            driver->Click(qr->closeButton);
+        });
+        driver->Click(Editor().qrLink);
+        EXPECT_EQ(ActivePopup(), nullptr);
+        End();
+    });
+    Run();
+}
+
+} // namespace
+
+// The phone help picture by language, with its fixed captions.
+class SoftApHelpLanguageTest : public ProgramFixture, public ::testing::WithParamInterface<uint32_t> {
+protected:
+    SoftApHelpLanguageTest() : ProgramFixture(GetParam()) {}
+};
+
+TEST_P(SoftApHelpLanguageTest, ThePhoneHelpShowsThePictureOfTheLanguage)
+{
+    At(16000ms, [&] {
+        driver->Click(window->softApTabButton);
+        driver->Click(window->softApPanel.shiftPanel.shiftButton);
+    });
+    At(60000ms, [&] {
+        CChangeWifiDlg& editor = window->softApPanel.settingsPanel;
+        ASSERT_TRUE(editor.IsVisible());
+        driver->After(1s, [&] {
+            auto* help = dynamic_cast<CChangeWifiHelpDlg*>(ActivePopup());
+            ASSERT_NE(help, nullptr);
+            const bool chinese = GetParam() == 2052;
+            EXPECT_TRUE(help->picture.normalImage.ends_with(chinese ? "/connect_help_chinese.png"
+                                                                    : "/connect_help_other.png"))
+                << help->picture.normalImage;
+            EXPECT_EQ(help->selectCaption.Text(), chinese ? u"选择 Kavlo_xxxxxx" : u"Select Kavlo_xxxxxx");
+            EXPECT_EQ(help->passwordCaption.Text(), chinese ? u"输入密码" : u"Enter the password");
+            driver->PressKey(*help, KeyEscape);
+            EXPECT_TRUE(help->IsVisible());
+            driver->Click(help->closeButton);
+        });
+        driver->Click(editor.helpLink);
+        EXPECT_EQ(ActivePopup(), nullptr);
+        window->EndDialog(CDialog::ResultCancel);
+    });
+    Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, SoftApHelpLanguageTest, ::testing::Values(1033u, 2052u));

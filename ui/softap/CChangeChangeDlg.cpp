@@ -1,0 +1,98 @@
+#include "ui/softap/CChangeChangeDlg.h"
+
+#include "shell/CApplicationApp.h"
+#include "ui/CApplicationDlg.h"
+#include "ui/WindowTexts.h"
+
+using namespace std::chrono_literals;
+
+CChangeChangeDlg::CChangeChangeDlg(CWindow* parent, CApplicationDlg& mainWindow)
+    : CTDialog(templateId, parent), mainWindow(mainWindow)
+{
+    Bind(1014, message);
+    Bind(shiftButtonId, shiftButton);
+}
+
+bool CChangeChangeDlg::OnInitDialog()
+{
+    CApplicationApp& app = App();
+    const CSettings& settings = app.settings;
+    TranslateWindow(*this, app.language);
+    fillBackground = true;
+    fillColor = settings.whiteBackColor;
+    ApplyTextStyle(message, settings.textGrayColor, settings);
+    message.alignment = 4;
+    message.SetFont(settings.btnFontHeight, message.fontFace, message.fontWeight);
+    message.lineSpacing = 5;
+    shiftButton.SetFont(settings.staticFontHeight, settings.fontName, settings.staticFontWeight);
+    EnableShiftControls(true);
+    SetShiftKind(app.currentMode);
+    return true;
+}
+
+void CChangeChangeDlg::SetShiftKind(int kind)
+{
+    const CLanguageCatalog& language = App().language;
+    if (kind == 2) {
+        message.SetText(language.Text(u"Shifting to SoftAP mode makes the adapter to be an AP and send out wireless signal."));
+        shiftButton.SetText(language.Text(u"Shift to SoftAP Mode"));
+    } else if (kind == 3) {
+        message.SetText(language.Text(u"Shifting to Station mode makes your PC able to connect to a wireless network."));
+        shiftButton.SetText(language.Text(u"Shift to Station Mode"));
+    }
+    message.Invalidate();
+    shiftKind = kind;
+}
+
+void CChangeChangeDlg::EnableShiftControls(bool enable)
+{
+    CApplicationApp& app = App();
+    const std::string& image = enable ? app.skin.btnCancelLong : app.skin.btnCancelLongDisable;
+    shiftButton.SetImages(image, image, image);
+    const Colour colour = enable ? app.settings.textOrangeColor : app.settings.textGrayColor;
+    shiftButton.normalColor = shiftButton.hoverColor = shiftButton.pressedColor = colour;
+    shiftButton.Enable(enable);
+    shiftButton.Invalidate();
+    mainWindow.stationTabButton.Enable(enable);
+    mainWindow.softApTabButton.Enable(enable);
+}
+
+void CChangeChangeDlg::OnCommand(int commandId)
+{
+    if (commandId == shiftButtonId)
+        Shift();
+    else
+        CTDialog::OnCommand(commandId);
+}
+
+void CChangeChangeDlg::Shift()
+{
+    CApplicationApp& app = App();
+    const int target = shiftKind == 3 ? ModeStation : ModeSoftAp;
+    if (!mainWindow.softApPanel.Exists())
+        return;
+    if (target == ModeStation)
+        app.adapter.BeginStationMode();
+    else
+        app.adapter.BeginSoftApMode();
+    app.currentMode = target;
+    EnableShiftControls(false);
+    (target == ModeStation ? mainWindow.stationSoftApPanel : mainWindow.softApPanel).ShowShifting();
+    shiftTicks = 0;
+    SetTimer(shiftTimer, 1000ms);
+}
+
+void CChangeChangeDlg::OnTimer(int timerId)
+{
+    if (timerId != shiftTimer)
+        return;
+    CApplicationApp& app = App();
+    ++shiftTicks;
+    const int limit = app.currentMode == ModeStation ? 60 : 120;
+    if (shiftTicks < limit && app.adapter.modeSwitching)
+        return;
+    shiftTicks = 0;
+    KillTimer(shiftTimer);
+    EnableShiftControls(true);
+    FinishShift(mainWindow);
+}

@@ -1,0 +1,253 @@
+#include "ui/softap/CChangeWifiDlg.h"
+
+#include <cstring>
+
+#include "shell/CApplicationApp.h"
+#include "ui/ModalPopup.h"
+#include "ui/WindowTexts.h"
+#include "ui/framework/CMessageBox.h"
+#include "ui/softap/CChangeQrDlg.h"
+#include "ui/softap/CChangeWifiHelpDlg.h"
+#include "ui/softap/SoftApRules.h"
+#include "ui/station/StationDialogLooks.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+struct SecurityItem {
+    const char16_t* text;
+    int kind;
+};
+constexpr SecurityItem securityItems[] = {{u"None", 0}, {u"WPA-PSK", 3}, {u"WPA2-PSK", 4}};
+
+int IndexOfKind(uint32_t kind)
+{
+    return kind == 3 ? 1 : kind == 4 ? 2 : 0;
+}
+
+} // namespace
+
+CChangeWifiDlg::CChangeWifiDlg(CWindow* parent) : CTDialog(templateId, parent)
+{
+    Bind(1018, ssidLabel);
+    Bind(1019, securityLabel);
+    Bind(1020, passwordLabel);
+    Bind(1022, ssidEdit);
+    Bind(1023, passwordEdit);
+    Bind(securityListId, securityList);
+    Bind(changeId, changeButton);
+    Bind(1027, ssidValue);
+    Bind(1028, securityValue);
+    Bind(1029, passwordValue);
+    Bind(showPasswordId, showButton);
+    Bind(helpLinkId, helpLink);
+    Bind(cancelId, cancelButton);
+    Bind(qrLinkId, qrLink);
+}
+
+bool CChangeWifiDlg::OnInitDialog()
+{
+    CApplicationApp& app = App();
+    const CSettings& settings = app.settings;
+    TranslateWindow(*this, app.language);
+    fillBackground = true;
+    fillColor = settings.whiteBackColor;
+
+    for (CTStaticPng* label : {&ssidLabel, &securityLabel, &passwordLabel})
+        StyleText(*label, settings.textBlackColor, 6);
+    for (CTStaticPng* value : {&ssidValue, &securityValue, &passwordValue})
+        StyleText(*value, settings.textBlackColor, 5);
+    for (CTStaticPng* link : {&helpLink, &qrLink}) {
+        StyleText(*link, settings.textOrangeColor, 4);
+        link->cursor = CTPngFace::CursorHand;
+        link->MakeClickable();
+    }
+    StyleButton(changeButton, app.skin.btnEdit, settings.textGrayColor);
+    StyleButton(cancelButton, app.skin.btnCancel, settings.textBlackColor);
+    showButton.SetImages(app.skin.btnShow, app.skin.btnShow, app.skin.btnShowHide);
+    cancelButton.Show(false);
+
+    for (int index = 0; index < 3; ++index)
+        securityList.InsertItem(index, app.language.Text(securityItems[index].text), securityItems[index].kind);
+    securityList.SetCurrentSelection(0);
+    OnSecurityChange();
+    ssidEdit.SetLimitText(32);
+    passwordEdit.SetLimitText(64);
+
+    tips.Create(*this);
+    tips.SetDelay(500ms);
+    tips.AddTool(ssidValue, u"");
+    ApplyPasswordVisibility(passwordShown);
+    SetEditMode(editMode);
+    return true;
+}
+
+void CChangeWifiDlg::LoadSettings()
+{
+    editMode = false;
+    passwordShown = true;
+    SetEditMode(false);
+    apSettings = {};
+    App().adapter.GetSoftApSettings(apSettings);
+    const std::u16string ssid = LocalText(apSettings.ssid, sizeof apSettings.ssid);
+    ssidEdit.SetText(ssid);
+    ssidValue.SetText(ssid);
+    tips.UpdateTipText(ssidValue, ssid);
+    const int index = IndexOfKind(apSettings.securityKind);
+    securityList.SetCurrentSelection(index);
+    const std::u16string password = index ? LocalText(apSettings.passphrase, sizeof apSettings.passphrase) : u"";
+    passwordValue.SetText(password);
+    passwordEdit.SetText(password);
+    securityValue.SetText(securityList.Item(index));
+    OnSecurityChange();
+    ApplyPasswordVisibility(passwordShown);
+}
+
+void CChangeWifiDlg::SetEditMode(bool edit)
+{
+    CApplicationApp& app = App();
+    const CSettings& settings = app.settings;
+    for (CWindow* value : std::initializer_list<CWindow*>{&ssidValue, &securityValue, &passwordValue, &qrLink})
+        value->Show(!edit);
+    for (CWindow* field : std::initializer_list<CWindow*>{&ssidEdit, &passwordEdit, &securityList, &cancelButton})
+        field->Show(edit);
+    if (edit) {
+        StyleButton(changeButton, app.skin.btnOk, settings.textWhiteColor);
+        changeButton.alignment = 4;
+        changeButton.SetText(app.language.Text(u"OK"));
+        tips.UpdateTipText(ssidValue, u"");
+        ssidEdit.SetFocus();
+        return;
+    }
+    StyleButton(changeButton, app.skin.btnEdit, settings.textGrayColor);
+    changeButton.alignment = 5;
+    changeButton.SetText(app.language.Text(u"Change"));
+    ssidValue.SetText(ssidEdit.Text());
+    securityValue.SetText(securityList.Item(securityList.CurrentSelection()));
+    passwordValue.SetText(passwordEdit.Text());
+    tips.UpdateTipText(ssidValue, ssidEdit.Text());
+    UpdatePasswordText(passwordShown);
+}
+
+void CChangeWifiDlg::ApplyPasswordVisibility(bool shown)
+{
+    if (!passwordEdit.Text().empty()) {
+        passwordEdit.SetPasswordMode(!shown);
+        passwordEdit.Invalidate();
+    }
+    UpdatePasswordText(shown);
+}
+
+void CChangeWifiDlg::UpdatePasswordText(bool shown)
+{
+    const std::u16string password = passwordEdit.Text();
+    if (password.empty())
+        return;
+    passwordValue.SetText(shown ? password : std::u16string(password.size(), u'*'));
+}
+
+void CChangeWifiDlg::OnCommand(int commandId)
+{
+    switch (commandId) {
+    case changeId:
+        if (!editMode) {
+            editMode = true;
+            SetEditMode(true);
+        } else if (ValidateSettings()) {
+            apSettings = {};
+            BuildSettings(apSettings);
+            App().adapter.ApplySoftApSettings(apSettings);
+            editMode = false;
+            SetEditMode(false);
+        }
+        break;
+    case cancelId:
+        OnCancel();
+        break;
+    case showPasswordId:
+        passwordShown = !passwordShown;
+        ApplyPasswordVisibility(passwordShown);
+        break;
+    case securityListId:
+        OnSecurityChange();
+        break;
+    case helpLinkId:
+        ShowHelp();
+        break;
+    case qrLinkId:
+        ShowQrCode();
+        break;
+    default:
+        CTDialog::OnCommand(commandId);
+        break;
+    }
+}
+
+void CChangeWifiDlg::OnSecurityChange()
+{
+    const bool open = securityList.CurrentSelection() == 0;
+    if (open)
+        passwordEdit.SetText(u"");
+    passwordEdit.Enable(!open);
+}
+
+bool CChangeWifiDlg::ValidateSettings()
+{
+    const int kind = int(securityList.ItemData(securityList.CurrentSelection()));
+    const SoftApVerdict verdict = CheckSoftApSettings(ssidEdit.Text(), kind, passwordEdit.Text());
+    if (verdict == SoftApOk)
+        return true;
+    CMessageBox::Show(this, App().language.Text(SoftApMessage(verdict)));
+    (verdict == SoftApSsidEmpty || verdict == SoftApSsidTooLong ? ssidEdit : passwordEdit).SetFocus();
+    return false;
+}
+
+// The input has passed ValidateSettings: both texts fit their fields.
+void CChangeWifiDlg::BuildSettings(NetworkDescription& out)
+{
+    out.securityKind = uint32_t(securityList.ItemData(securityList.CurrentSelection()));
+    if (out.securityKind != 0) {
+        const std::u16string password = passwordEdit.Text();
+        out.passphraseLength = uint32_t(password.size());
+        CopyLocal(password, out.passphrase, sizeof out.passphrase);
+    }
+    CopyLocal(ssidEdit.Text(), out.ssid, 33);
+}
+
+void CChangeWifiDlg::OnCancel()
+{
+    editMode = false;
+    for (CWindow* value : std::initializer_list<CWindow*>{&ssidValue, &securityValue, &passwordValue, &qrLink})
+        value->Show(true);
+    for (CWindow* field : std::initializer_list<CWindow*>{&ssidEdit, &passwordEdit, &securityList, &cancelButton})
+        field->Show(false);
+    CApplicationApp& app = App();
+    StyleButton(changeButton, app.skin.btnEdit, app.settings.textGrayColor);
+    changeButton.alignment = 5;
+    changeButton.SetText(app.language.Text(u"Change"));
+    FillEditFields();
+}
+
+void CChangeWifiDlg::FillEditFields()
+{
+    const std::u16string ssid = LocalText(apSettings.ssid, sizeof apSettings.ssid);
+    ssidEdit.SetText(ssid);
+    tips.UpdateTipText(ssidValue, ssid);
+    const int index = IndexOfKind(apSettings.securityKind);
+    securityList.SetCurrentSelection(index);
+    passwordEdit.SetText(index ? LocalText(apSettings.passphrase, sizeof apSettings.passphrase) : u"");
+    OnSecurityChange();
+}
+
+void CChangeWifiDlg::ShowHelp()
+{
+    CChangeWifiHelpDlg help(this);
+    RunModalPopup(help);
+}
+
+void CChangeWifiDlg::ShowQrCode()
+{
+    CChangeQrDlg qr(apSettings, this);
+    RunModalPopup(qr);
+}

@@ -1,0 +1,63 @@
+#pragma once
+
+#include "adapter/NetworkDescription.h"
+#include "ui/CTDialog.h"
+#include "ui/controls/CTButtonPng.h"
+#include "ui/controls/CTStaticPng.h"
+#include "ui/framework/CToolTip.h"
+
+// The access point's settings under the SoftAP panel while it runs. View mode
+// shows SSID, security and password with "Change"; edit mode gives the SSID
+// and password fields and the security list with "OK" and "Cancel". OK checks
+// the input and hands it to the adapter, which stores it and reconfigures the
+// access point; Cancel puts back what was loaded or applied last. The link
+// below explains how a phone joins; the one under it shows the QR code.
+class CChangeWifiDlg : public CTDialog {
+public:
+    static constexpr int templateId = 134;
+    static constexpr int changeId = 1026;
+    static constexpr int cancelId = 1040;
+    static constexpr int showPasswordId = 1030;
+    static constexpr int securityListId = 1024;
+    static constexpr int helpLinkId = 1095;
+    static constexpr int qrLinkId = 1096;
+
+    explicit CChangeWifiDlg(CWindow* parent);
+
+    bool OnInitDialog() override;
+    void OnCommand(int commandId) override;
+
+    void LoadSettings();
+    void SetEditMode(bool edit);
+    void ApplyPasswordVisibility(bool shown);
+    void UpdatePasswordText(bool shown);
+    bool ValidateSettings();
+    void BuildSettings(NetworkDescription& out);
+
+    CTStaticPng ssidLabel;
+    CTStaticPng securityLabel;
+    CTStaticPng passwordLabel;
+    CTStaticPng ssidValue;
+    CTStaticPng securityValue;
+    CTStaticPng passwordValue;
+    CWindow ssidEdit;
+    CWindow passwordEdit;
+    CWindow securityList;
+    CTButtonPng changeButton;
+    CTButtonPng cancelButton;
+    CTButtonPng showButton;
+    CTStaticPng helpLink;
+    CTStaticPng qrLink;
+    CToolTip tips;
+    bool editMode = false;
+    bool passwordShown = true;
+    NetworkDescription apSettings = {};
+
+private:
+    void OnCancel();
+    void OnSecurityChange();
+    // The edit fields from apSettings.
+    void FillEditFields();
+    void ShowHelp();
+    void ShowQrCode();
+};
