@@ -79,7 +79,8 @@ TEST_F(SoftApFlowTest, ShiftToSoftApShowsShiftingThenSuccessAndCountsThePhonesTh
 {
     ASSERT_TRUE(registry.CreateKey(HiveLocalMachine, root)); // as installed
     std::chrono::milliseconds clicked{};
-    At(16000ms, [&] {
+    // While the Station tab's first scan still runs: its end leaves the tabs disabled.
+    At(3000ms, [&] {
         ShiftToSoftAp();
         clicked = clock.Now();
         EXPECT_EQ(app.currentMode, ModeSoftAp);
@@ -93,6 +94,7 @@ TEST_F(SoftApFlowTest, ShiftToSoftApShowsShiftingThenSuccessAndCountsThePhonesTh
         EXPECT_FALSE(Panel().shiftPanel.shiftButton.IsEnabled());
         When(1ms, [&] { return !ShiftRunning(); }, [&] {
             EXPECT_FALSE(Adapter().modeSwitching);
+            EXPECT_FALSE(window->stationPanel.scanning); // ended while the shift ran
             // The end falls on a whole tick of the shift panel's timer, seen 1 ms later.
             EXPECT_EQ((clock.Now() - clicked) % 1000ms, 1ms);
             EXPECT_TRUE(ShowsSuccess());

@@ -20,6 +20,7 @@
 #include "platform/ProcessInfo.h"
 #include "shell/CApplicationApp.h"
 #include "sim/CSimMachine.h"
+#include "SoftApPictures.h"
 #include "StationPictures.h"
 #include "WpsPictures.h"
 #include "ui/CAboutDlg.h"
@@ -290,6 +291,8 @@ int main(int argc, char** argv)
         driver.RunFor(5s);
         PhotographWpsWindows(driver, window, machine.world,
                              [&](CWindow& shown, const std::string& name) { Save(driver, shown, name); });
+        PhotographSoftApWindows(driver, window, machine.world,
+                                [&](CWindow& shown, const std::string& name) { Save(driver, shown, name); });
     }
     clock.Leave();
     std::filesystem::remove_all(scratch);

@@ -53,6 +53,7 @@ void CChangeChangeDlg::EnableShiftControls(bool enable)
     shiftButton.normalColor = shiftButton.hoverColor = shiftButton.pressedColor = colour;
     shiftButton.Enable(enable);
     shiftButton.Invalidate();
+    mainWindow.stationPanel.tabsHeld = !enable;
     mainWindow.stationTabButton.Enable(enable);
     mainWindow.softApTabButton.Enable(enable);
 }

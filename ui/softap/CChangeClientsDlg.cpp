@@ -9,8 +9,8 @@
 using namespace std::chrono_literals;
 
 namespace {
-constexpr int columnWidths[] = {116, 96, 67};
-constexpr const char16_t* headings[] = {u"MAC address", u"IP address", u"Connected for"};
+constexpr int columnWidths[] = {120, 100, 89};
+constexpr const char16_t* headings[] = {u"MAC address", u"IP address", u"Connected"};
 } // namespace
 
 CChangeClientsDlg::CChangeClientsDlg(CChangeDlg& panel, CWindow* parent)

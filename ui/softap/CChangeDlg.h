@@ -28,7 +28,8 @@ public:
     static constexpr int templateId = 131;
     static constexpr int clientTimer = 1000;
     static constexpr int countId = 1013;
-    static constexpr int subPanelTop = 210;
+    // Below the count, high enough that the settings page's last line stays inside the main window.
+    static constexpr int subPanelTop = 200;
 
     explicit CChangeDlg(CApplicationDlg& mainWindow);
 

@@ -160,6 +160,8 @@ void CModeDlg::EnableControls(bool enable)
 
 void CModeDlg::EnableTabs(bool enable)
 {
+    if (enable && tabsHeld)
+        return;
     stationTab.Enable(enable);
     softApTab.Enable(enable);
     stationTab.Invalidate();

@@ -75,6 +75,8 @@ public:
     bool radioChangePending = false;
     bool recheckRadio = true;
     bool userDisconnected = false;
+    // A mode shift holds the tabs disabled: a scan that ends meanwhile leaves them so.
+    bool tabsHeld = false;
     CRect savedRects[4];
     CImageList connectedImages;
     CImageList listImages;
