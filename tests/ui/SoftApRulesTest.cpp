@@ -45,6 +45,7 @@ TEST(SoftApRules, TheFirstBrokenRuleDecidesInTableOrder)
         {"UTF-8", std::u16string(11, u'\uAC00'), 0, u"", SoftApSsidTooLong}, // Hangul, 33 bytes
         {"CP1252", u"\u4E2D\u6587", 0, u"", SoftApSsidTooLong},              // not in the code page
         {"CP936", cjk10 + u"ab", 0, u"", SoftApOk},
+        {"CP936", cjk10 + u"abc", 0, u"", SoftApSsidTooLong}, // 23 bytes, but counted 33
         // "None" checks no password at all.
         {"UTF-8", u"Kavlo_1", 0, u"x", SoftApOk},
         {"UTF-8", u"Kavlo_1", 3, u"", SoftApPasswordEmpty},
