@@ -20,6 +20,7 @@ import sys
 from PIL import Image, ImageDraw, ImageFont
 
 S = 4  # supersampling factor
+SCALE = 1  # pixels per layout pixel of the pictures being written: 2 for the @2x set
 
 WHITE = (255, 255, 255)
 ORANGE = (253, 79, 0)
@@ -40,10 +41,10 @@ NOTO_CJK_BOLD = "/usr/share/fonts/opentype/noto/NotoSansCJK-Bold.ttc"
 NOTO_SC = 2  # face index of Simplified Chinese in the collections
 
 
-def Font(size, bold=False, cjk=False):
+def Font(size, bold=False, cjk=False, factor=S):
     if cjk:
-        return ImageFont.truetype(NOTO_CJK_BOLD if bold else NOTO_CJK, round(size * S), index=NOTO_SC)
-    return ImageFont.truetype(DEJAVU_BOLD if bold else DEJAVU, round(size * S))
+        return ImageFont.truetype(NOTO_CJK_BOLD if bold else NOTO_CJK, round(size * factor), index=NOTO_SC)
+    return ImageFont.truetype(DEJAVU_BOLD if bold else DEJAVU, round(size * factor))
 
 
 def Rgba(color, alpha=255):
@@ -51,53 +52,58 @@ def Rgba(color, alpha=255):
 
 
 class Art:
-    """A picture of w x h pixels drawn at S times that size, in pixel units."""
+    """A picture of w x h layout pixels, written at SCALE pixels each and
+    drawn at S times that, in layout pixel units."""
 
     def __init__(self, w, h, background=(0, 0, 0, 0)):
         self.w, self.h = w, h
-        self.image = Image.new("RGBA", (w * S, h * S), Rgba(background, background[3] if len(background) > 3 else 255))
+        self.k = SCALE
+        self.f = S * SCALE
+        self.image = Image.new("RGBA", (w * self.f, h * self.f),
+                               Rgba(background, background[3] if len(background) > 3 else 255))
         self.draw = ImageDraw.Draw(self.image)
 
-    @staticmethod
-    def _box(box):
+    def _box(self, box):
         x0, y0, x1, y1 = box
-        return [x0 * S, y0 * S, x1 * S - 1, y1 * S - 1]
+        f = self.f
+        return [x0 * f, y0 * f, x1 * f - 1, y1 * f - 1]
 
     def RoundRect(self, box, radius, fill=None, outline=None, width=1):
-        self.draw.rounded_rectangle(self._box(box), radius * S, fill=fill and Rgba(fill), outline=outline and Rgba(outline),
-                                    width=round(width * S))
+        self.draw.rounded_rectangle(self._box(box), radius * self.f, fill=fill and Rgba(fill),
+                                    outline=outline and Rgba(outline), width=round(width * self.f))
 
     def Rect(self, box, fill):
         self.draw.rectangle(self._box(box), fill=Rgba(fill))
 
     def Ellipse(self, box, fill=None, outline=None, width=1):
-        self.draw.ellipse(self._box(box), fill=fill and Rgba(fill), outline=outline and Rgba(outline), width=round(width * S))
+        self.draw.ellipse(self._box(box), fill=fill and Rgba(fill), outline=outline and Rgba(outline), width=round(width * self.f))
 
     def Circle(self, cx, cy, r, **kw):
         self.Ellipse((cx - r, cy - r, cx + r, cy + r), **kw)
 
     def Arc(self, cx, cy, r, start, end, color, width):
-        self.draw.arc(self._box((cx - r, cy - r, cx + r, cy + r)), start, end, fill=Rgba(color), width=round(width * S))
+        self.draw.arc(self._box((cx - r, cy - r, cx + r, cy + r)), start, end, fill=Rgba(color), width=round(width * self.f))
 
     def Line(self, points, color, width, round_caps=True):
-        pts = [(x * S, y * S) for x, y in points]
-        self.draw.line(pts, fill=Rgba(color), width=round(width * S), joint="curve")
+        pts = [(x * self.f, y * self.f) for x, y in points]
+        self.draw.line(pts, fill=Rgba(color), width=round(width * self.f), joint="curve")
         if round_caps:
-            r = width * S / 2
+            r = width * self.f / 2
             for x, y in (pts[0], pts[-1]):
                 self.draw.ellipse([x - r, y - r, x + r, y + r], fill=Rgba(color))
 
     def Polygon(self, points, fill):
-        self.draw.polygon([(x * S, y * S) for x, y in points], fill=Rgba(fill))
+        self.draw.polygon([(x * self.f, y * self.f) for x, y in points], fill=Rgba(fill))
 
     def Text(self, xy, text, size, color, bold=False, cjk=False, anchor="la"):
-        self.draw.text((xy[0] * S, xy[1] * S), text, font=Font(size, bold, cjk), fill=Rgba(color), anchor=anchor)
+        self.draw.text((xy[0] * self.f, xy[1] * self.f), text, font=Font(size, bold, cjk, self.f), fill=Rgba(color),
+                       anchor=anchor)
 
     def Paste(self, other, x, y):
-        self.image.alpha_composite(other.image, (round(x * S), round(y * S)))
+        self.image.alpha_composite(other.image, (round(x * self.f), round(y * self.f)))
 
     def Done(self):
-        return self.image.resize((self.w, self.h), Image.BOX)
+        return self.image.resize((self.w * self.k, self.h * self.k), Image.BOX)
 
 
 # ---------------------------------------------------------------- glyphs
@@ -181,8 +187,9 @@ def SavePng(art, path):
 def SaveBmp(art, path, background=WHITE, indexed=False):
     """24-bit device-independent bitmap; large flat window backgrounds are
     stored with a 256-colour palette to keep the skin small."""
-    flat = Image.new("RGBA", (art.w, art.h), Rgba(background))
-    flat.alpha_composite(art.Done())
+    done = art.Done()
+    flat = Image.new("RGBA", done.size, Rgba(background))
+    flat.alpha_composite(done)
     image = flat.convert("RGB")
     if indexed:
         image = image.quantize(colors=256, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE)
@@ -201,8 +208,9 @@ def SaveGif(frames, delays, path, background):
     previous (disposal 1 with full frames) and has its own delay."""
     flat = []
     for art in frames:
-        image = Image.new("RGBA", (art.w, art.h), Rgba(background))
-        image.alpha_composite(art.Done())
+        done = art.Done()
+        image = Image.new("RGBA", done.size, Rgba(background))
+        image.alpha_composite(done)
         flat.append(image.convert("RGB").quantize(colors=64, method=Image.Quantize.MEDIANCUT, dither=Image.Dither.NONE))
     flat[0].save(path, "GIF", save_all=True, append_images=flat[1:], duration=delays, loop=0,
                  disposal=[1] * len(flat), optimize=False)
@@ -627,12 +635,24 @@ def HelpPicture(language):
 
 # ---------------------------------------------------------------- the set
 
-def Build(out):
+def AtScale(name, scale):
+    """The file of a picture at `scale` pixels per layout pixel: name@2x.ext."""
+    if scale == 1:
+        return name
+    stem, ext = os.path.splitext(name)
+    return f"{stem}@{scale}x{ext}"
+
+
+def Build(out, scale=1):
+    """Every picture at `scale`; icons only once, holding every size."""
+    global SCALE
+    SCALE = scale
     os.makedirs(out, exist_ok=True)
-    p = lambda name: os.path.join(out, name)
+    p = lambda name: os.path.join(out, AtScale(name, scale))
+    save_ico = SaveIco if scale == 1 else (lambda *args: None)
 
     SaveBmp(MainBack(), p("main_back.bmp"), indexed=True)
-    SaveIco(AppIcon, [16, 22, 24, 32, 48], p("main.ico"))
+    save_ico(AppIcon, [16, 22, 24, 32, 48, 64, 96, 128, 256], p("main.ico"))
     for kind in ("close", "min", "info"):
         SavePng(TitleButton(kind, False), p(f"btn_{kind}_normal.png"))
         SavePng(TitleButton(kind, True), p(f"btn_{kind}_move.png"))
@@ -641,13 +661,13 @@ def Build(out):
     SaveBmp(TabButton(False, "ap"), p("btn_wifi_normal.bmp"))
     SaveBmp(TabButton(True, "ap"), p("btn_wifi_down.bmp"))
 
-    tray = [16, 22, 24, 32]
-    SaveIco(TrayNoCard, tray, p("tray_card_no.ico"))
+    tray = [16, 22, 24, 32, 44, 48, 64]
+    save_ico(TrayNoCard, tray, p("tray_card_no.ico"))
     for level in (1, 2, 3):
-        SaveIco(lambda s, level=level: TrayStation(level, s), tray, p(f"tray_sta_connect{level}.ico"))
-    SaveIco(lambda s: TrayStation(None, s), tray, p("tray_sta_disconnect.ico"))
-    SaveIco(lambda s: TrayAp(True, s), tray, p("tray_wifi_connect.ico"))
-    SaveIco(lambda s: TrayAp(False, s), tray, p("tray_wifi_disconnect.ico"))
+        save_ico(lambda s, level=level: TrayStation(level, s), tray, p(f"tray_sta_connect{level}.ico"))
+    save_ico(lambda s: TrayStation(None, s), tray, p("tray_sta_disconnect.ico"))
+    save_ico(lambda s: TrayAp(True, s), tray, p("tray_wifi_connect.ico"))
+    save_ico(lambda s: TrayAp(False, s), tray, p("tray_wifi_disconnect.ico"))
     for kind in ("close", "open", "wps", "about"):
         SaveBmp(MenuGlyph(kind, 16), p(f"menu_{kind}.bmp"))
         SaveBmp(MenuGlyph(kind, 13), p(f"menu_{kind}_xp.bmp"))
@@ -742,7 +762,7 @@ def Views(path):
 
 
 def ContactSheet(skin, out):
-    names = sorted(os.listdir(skin))
+    names = sorted(name for name in os.listdir(skin) if "@" not in name)
     label = ImageFont.truetype(DEJAVU, 12)
     small = ImageFont.truetype(DEJAVU, 10)
     cells = []
@@ -796,6 +816,7 @@ def main():
     root = sys.argv[1] if len(sys.argv) > 1 else os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..")
     skin = os.path.join(root, "resources", "Skin")
     Build(skin)
+    Build(skin, 2)
     os.makedirs(os.path.join(root, "docs"), exist_ok=True)
     ContactSheet(skin, os.path.join(root, "docs", "skin-contact-sheet.png"))
 
