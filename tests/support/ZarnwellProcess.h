@@ -11,6 +11,7 @@
 
 #include <cstdlib>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "tests/support/TempDir.h"
@@ -110,7 +111,13 @@ class CZarnwellProcess : public CChildProcess {
 public:
     CZarnwellProcess(const CTempDir& home, const std::vector<std::string>& args,
                      const std::vector<std::string>& changed = {})
-        : CChildProcess(std::string(getenv("ZARNWELL_BIN_DIR")) + "/zarnwell", args, Environment(home, changed))
+        : CZarnwellProcess(std::string(getenv("ZARNWELL_BIN_DIR")) + "/zarnwell", home, args, changed)
+    {
+    }
+    // Another copy of the executable (an installed one).
+    CZarnwellProcess(std::string exe, const CTempDir& home, const std::vector<std::string>& args,
+                     const std::vector<std::string>& changed = {})
+        : CChildProcess(std::move(exe), args, Environment(home, changed))
     {
     }
 
