@@ -23,6 +23,7 @@ bool CAboutNewDlg::OnInitDialog()
     InitSkinnedWindow(app.skin.aboutBack);
 
     logo.SetImages(app.skin.corpLogo, "", "");
+    logo.SetAccessibleName(u"Kavlo");
     ApplyTextStyle(product, settings.textBlackColor, settings);
     product.SetFont(settings.staticFontHeight, settings.fontName, 700);
     product.alignment = 4;

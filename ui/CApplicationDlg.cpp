@@ -55,16 +55,21 @@ bool CApplicationDlg::OnInitDialog()
     CUi::Instance().SetApplicationIdentity(app.language.Text(productName), app.skin.mainIcon);
     InitSkinnedWindow(app.skin.mainBack);
 
-    for (CDialog* panel : std::initializer_list<CDialog*>{&stationPanel, &softApPanel, &stationSoftApPanel}) {
-        panel->Create();
-        PlacePanel(*panel);
+    struct Panel { CDialog& panel; const char16_t* name; };
+    for (Panel p : {Panel{stationPanel, u"Station Mode"}, {softApPanel, u"SoftAP Mode"},
+                    {stationSoftApPanel, u"Station Mode"}}) {
+        p.panel.Create();
+        p.panel.SetAccessibleName(app.language.Text(p.name));
+        PlacePanel(p.panel);
     }
     noAdapterPanel.Create();
     UpdateTray(CTrayIcon::TrayAdd);
 
     minimiseButton.SetImages(app.skin.btnMinNormal, app.skin.btnMinMove, "");
     minimiseButton.Show(false);
+    minimiseButton.SetAccessibleName(app.language.Text(u"Minimize"));
     infoButton.SetImages(app.skin.btnInfoNormal, app.skin.btnInfoMove, "");
+    infoButton.SetAccessibleName(app.language.Text(u"About"));
     struct Tab { CTButtonPicture& button; const std::string& normal; const std::string& down; };
     for (Tab tab : {Tab{stationTabButton, app.skin.btnModeNormal, app.skin.btnModeDown},
                     Tab{softApTabButton, app.skin.btnWifiNormal, app.skin.btnWifiDown}}) {

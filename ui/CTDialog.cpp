@@ -55,6 +55,7 @@ void CTDialog::InitSkinnedWindow(const std::string& backgroundPath)
     ApplyTextStyle(title, app.settings.textBlackColor, app.settings);
     title.SetFont(app.settings.staticFontHeight, app.settings.fontName, 700);
     SetCloseButtonImages(closeButton, app.skin);
+    closeButton.SetAccessibleName(app.language.Text(u"Close"));
 }
 
 void CTDialog::BindTitleBar()

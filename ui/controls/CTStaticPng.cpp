@@ -6,4 +6,5 @@ void CTStaticPng::MakeClickable()
         return;
     clickable = true;
     SetNotify(true);
+    SetAccessibleRole(RoleLink);
 }

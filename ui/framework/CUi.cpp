@@ -11,6 +11,7 @@
 #include <cstring>
 
 #include "platform/MockClock.h"
+#include "ui/framework/Accessibility.h"
 #include "ui/framework/CDialog.h"
 #include "ui/framework/CWindow.h"
 #include "ui/framework/QtBridge.h"
@@ -119,6 +120,7 @@ CUi::CUi(CClock& clock, std::string templateFolder)
     }
     qApp->installEventFilter(&toolkit->keyFilter);
     qApp->installEventFilter(&toolkit->wheelFilter);
+    InstallAccessibility();
     toolkit->wake.setSingleShot(true);
     toolkit->wake.setTimerType(Qt::PreciseTimer);
     toolkit->dispatcher = QAbstractEventDispatcher::instance();
@@ -128,6 +130,7 @@ CUi::~CUi()
 {
     qApp->removeEventFilter(&toolkit->keyFilter);
     qApp->removeEventFilter(&toolkit->wheelFilter);
+    RemoveAccessibility();
     toolkit->wake.stop();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     {

@@ -1,5 +1,6 @@
 #include "ui/framework/CUiDriver.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QTest>
 #include <QWheelEvent>
@@ -200,4 +201,71 @@ CSurface CUiDriver::Grab(CWindow& window)
 {
     Settle();
     return window.Grab();
+}
+
+namespace {
+
+const char* RoleWord(QAccessible::Role role)
+{
+    switch (role) {
+    case QAccessible::Dialog:
+        return "dialog";
+    case QAccessible::Window:
+        return "window";
+    case QAccessible::Pane:
+        return "pane";
+    case QAccessible::PushButton:
+        return "button";
+    case QAccessible::StaticText:
+        return "text";
+    case QAccessible::Graphic:
+        return "picture";
+    case QAccessible::Animation:
+        return "animation";
+    case QAccessible::Link:
+        return "link";
+    case QAccessible::List:
+        return "list";
+    case QAccessible::ListItem:
+        return "item";
+    case QAccessible::EditableText:
+        return "edit";
+    case QAccessible::ComboBox:
+        return "combo box";
+    case QAccessible::CheckBox:
+        return "check box";
+    case QAccessible::ScrollBar:
+        return "scroll bar";
+    default:
+        return "other";
+    }
+}
+
+std::string Describe(QAccessibleInterface* element, int depth)
+{
+    if (!element || element->state().invisible)
+        return {};
+    std::string children;
+    // A combo box's own list and buttons are the toolkit's inner workings.
+    if (element->role() != QAccessible::ComboBox)
+        for (int i = 0; i < element->childCount(); ++i)
+            children += Describe(element->child(i), depth + 1);
+    const QString name = element->text(QAccessible::Name);
+    if (name.isEmpty() && children.empty() && depth > 0)
+        return {};
+    std::string line = std::string(std::size_t(depth) * 2, ' ') + RoleWord(element->role());
+    if (!name.isEmpty())
+        line += " \"" + name.toStdString() + "\"";
+    if (element->state().disabled)
+        line += " disabled";
+    return line + "\n" + children;
+}
+
+} // namespace
+
+std::string CUiDriver::AccessibleTree(CWindow& window)
+{
+    Settle();
+    QWidget* widget = WidgetOf(window);
+    return widget ? Describe(QAccessible::queryAccessibleInterface(widget), 0) : std::string();
 }

@@ -331,6 +331,9 @@ bool CWindow::CreateWindow(CWindow* parentWindow, int controlId, const std::stri
                                ? Qt::NoFocus
                                : Qt::StrongFocus);
     SetText(text);
+    if (!accessibleName.empty())
+        widget->setAccessibleName(ToQString(accessibleName));
+    NameFromLabel();
     if (Has(styles, "disabled"))
         widget->setEnabled(false);
     if (Has(styles, "notify"))
@@ -402,6 +405,10 @@ void CWindow::SetText(std::u16string_view text)
     default:
         host->text = text;
         w->update();
+        // A label names the edit or combo box that follows it.
+        if (host->kind == CWindowHost::KindStatic && parent)
+            for (CWindow* sibling : parent->children)
+                sibling->NameFromLabel();
         break;
     }
 }
@@ -705,6 +712,30 @@ void CWindow::SetNotify(bool notify)
 {
     if (host)
         host->notify = notify;
+}
+
+void CWindow::SetAccessibleName(std::u16string_view name)
+{
+    accessibleName = name;
+    if (Exists())
+        host->widget->setAccessibleName(ToQString(name));
+    NameFromLabel();
+}
+
+void CWindow::NameFromLabel()
+{
+    if (!Exists() || !accessibleName.empty() || !parent ||
+        (host->kind != CWindowHost::KindEdit && host->kind != CWindowHost::KindComboBox))
+        return;
+    const std::vector<CWindow*>& siblings = parent->children;
+    auto self = std::find(siblings.begin(), siblings.end(), this);
+    for (auto it = std::make_reverse_iterator(self); it != siblings.rend(); ++it) {
+        CWindow* label = *it;
+        if (label->Exists() && label->host->kind == CWindowHost::KindStatic && !label->Text().empty()) {
+            host->widget->setAccessibleName(ToQString(label->Text()));
+            return;
+        }
+    }
 }
 
 void CWindow::SetRoundedRegion(int diameter)

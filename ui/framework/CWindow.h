@@ -115,6 +115,21 @@ public:
     // Click-notify style of a static.
     void SetNotify(bool notify);
 
+    // What screen readers say of the control: its role and its name. The name
+    // is the text it shows unless set here (an image button's purpose); an
+    // edit or combo box without one takes the text of the label made just
+    // before it. The role follows the window class unless set here.
+    enum AccessibleRole { RoleAutomatic, RoleList, RoleGraphic, RoleLink, RoleAnimation };
+    void SetAccessibleName(std::u16string_view name);
+    const std::u16string& AccessibleName() const { return accessibleName; }
+    void SetAccessibleRole(AccessibleRole role) { accessibleRole = role; }
+    AccessibleRole GetAccessibleRole() const { return accessibleRole; }
+    // The items of a list (RoleList) as screen readers read them: each item's
+    // name and its rectangle in the client area.
+    virtual int AccessibleItemCount() const { return 0; }
+    virtual std::u16string AccessibleItemName(int) const { return {}; }
+    virtual CRect AccessibleItemRect(int) const { return {}; }
+
     // Top-level looks: a rounded clip from (0, 0) to (width + 1, height + 1)
     // with corner ellipses of `diameter`, none for 0; opacity 0..255.
     void SetRoundedRegion(int diameter);
@@ -189,6 +204,11 @@ private:
     std::vector<CWindow*> children;
     std::vector<std::unique_ptr<CWindow>> owned;
     std::shared_ptr<int> token;
+    std::u16string accessibleName;
+    AccessibleRole accessibleRole = RoleAutomatic;
+
+    // Gives an edit or combo box without a name of its own the label's text.
+    void NameFromLabel();
 
     friend class CDialog;
 };

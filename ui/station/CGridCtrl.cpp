@@ -159,6 +159,46 @@ int CGridCtrl::FixedHeight() const
     return height;
 }
 
+void CGridCtrl::SetRowName(int row, std::u16string_view name)
+{
+    if (row >= fixedRows && row < RowCount())
+        rows[std::size_t(row)].name = name;
+}
+
+int CGridCtrl::AccessibleItemCount() const
+{
+    return std::max(0, RowCount() - fixedRows);
+}
+
+std::u16string CGridCtrl::AccessibleItemName(int item) const
+{
+    const int row = fixedRows + item;
+    if (item < 0 || row >= RowCount())
+        return {};
+    const Row& shown = rows[std::size_t(row)];
+    if (!shown.name.empty())
+        return shown.name;
+    std::u16string name;
+    for (const Cell& cell : shown.cells)
+        if (!cell.text.empty())
+            name += (name.empty() ? u"" : u", ") + cell.text;
+    return name;
+}
+
+CRect CGridCtrl::AccessibleItemRect(int item) const
+{
+    const int row = fixedRows + item;
+    if (item < 0 || row >= RowCount() || row < topRow)
+        return {};
+    int y = FixedHeight();
+    for (int above = std::max(fixedRows, topRow); above < row; ++above)
+        y += rows[std::size_t(above)].height;
+    const int height = rows[std::size_t(row)].height;
+    if (y >= ClientSize().height || height <= 0)
+        return {};
+    return {0, y, ClientSize().width, std::min(height, ClientSize().height - y)};
+}
+
 CGridCtrl::CCellId CGridCtrl::CellFromPoint(CPoint point) const
 {
     CCellId found;

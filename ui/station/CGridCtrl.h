@@ -50,7 +50,11 @@ public:
         int format = FormatLeft;
     };
 
-    CGridCtrl() { ownerPaint = true; }
+    CGridCtrl()
+    {
+        ownerPaint = true;
+        SetAccessibleRole(RoleList);
+    }
 
     // Header rows are made as needed; data rows follow them.
     void SetFixedRowCount(int count);
@@ -77,6 +81,15 @@ public:
     void SetItemFgColour(int row, int column, Colour colour);
     void SetItemBkColour(int row, int column, Colour colour);
     void SetItemFormat(int row, int column, int format);
+
+    // What a screen reader says of a data row; without it, the texts of its
+    // cells one after the other.
+    void SetRowName(int row, std::u16string_view name);
+
+    // The data rows are the items screen readers read.
+    int AccessibleItemCount() const override;
+    std::u16string AccessibleItemName(int item) const override;
+    CRect AccessibleItemRect(int item) const override;
 
     // The cell at a point of the client area; invalid outside every cell.
     CCellId CellFromPoint(CPoint point) const;
@@ -112,6 +125,7 @@ private:
     struct Row {
         int height = defaultRowHeight;
         std::vector<Cell> cells;
+        std::u16string name;
     };
 
     Cell* At(int row, int column);

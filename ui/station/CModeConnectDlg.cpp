@@ -43,6 +43,7 @@ bool CModeConnectDlg::OnInitDialog()
     security.SetText(LocalText(summary.securityName, sizeof summary.securityName));
     channel.SetText(Utf8ToUtf16(std::to_string(summary.channel)));
     signal.SetImages(app.skin.SignalPicture(summary.quality), "", "");
+    signal.SetAccessibleName(SignalName(summary.quality));
     tips.Create(*this);
     tips.SetDelay(500ms);
     tips.AddTool(ssid, name);

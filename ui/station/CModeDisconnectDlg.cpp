@@ -81,6 +81,7 @@ void CModeDisconnectDlg::Refresh()
     std::snprintf(rate, sizeof rate, "%0.1f Mbps", details.rateMbps);
     speed.SetText(connected ? Utf8ToUtf16(rate) : u"");
     signal.SetImages(app.skin.SignalPicture(details.quality), "", "");
+    signal.SetAccessibleName(SignalName(details.quality));
     ipAddress.SetText(Utf8ToUtf16(std::string(details.ipAddress, strnlen(details.ipAddress, sizeof details.ipAddress))));
     macAddress.SetText(Utf8ToUtf16(std::string(details.bssidText, strnlen(details.bssidText, sizeof details.bssidText))));
     tips.UpdateTipText(ssid, name);

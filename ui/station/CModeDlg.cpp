@@ -12,6 +12,7 @@
 #include "ui/WindowTexts.h"
 #include "ui/softap/CChangeWaitDlg.h"
 #include "ui/station/CModeDisconnectDlg.h"
+#include "ui/station/StationDialogLooks.h"
 
 using namespace std::chrono_literals;
 
@@ -33,6 +34,17 @@ constexpr int infoColumn = 5;
 // panel's width, and room for the scroll bar, so that the info icon stays
 // in sight with 128 networks as with one.
 constexpr int scrollBarRoom = 17;
+
+// A row as a screen reader says it: "Lindqvist Home, signal 3 of 3, secured".
+std::u16string RowName(const std::u16string& name, int quality, bool secured, const char16_t* state)
+{
+    const CLanguageCatalog& language = App().language;
+    std::u16string text =
+        name + u", " + SignalName(quality) + u", " + language.Text(secured ? u"secured" : u"not secured");
+    if (state)
+        text += u", " + language.Text(state);
+    return text;
+}
 
 constexpr int layoutShift = 40;
 constexpr int focusBandTop = 81;
@@ -61,6 +73,7 @@ bool CModeDlg::OnInitDialog()
     SetBackground(app.skin.modeBack);
 
     refreshButton.SetImages(app.skin.btnRefresh, app.skin.btnRefresh, app.skin.btnRefresh);
+    refreshButton.SetAccessibleName(app.language.Text(u"Refresh"));
     for (CTStaticPng* text : {&radioCaption, &statusLabel, &manualAddLink})
         ApplyTextStyle(*text, settings.textBlackColor, settings);
     manualAddLink.cursor = CTPngFace::CursorHand;
@@ -147,6 +160,7 @@ void CModeDlg::ShowRadioButtonImage(bool on)
 {
     const std::string& image = on ? App().skin.btnOn : App().skin.btnOff;
     radioButton.SetImages(image, image, image);
+    radioButton.SetAccessibleName(App().language.Text(on ? u"Turn the radio off" : u"Turn the radio on"));
     radioButton.Invalidate();
 }
 
@@ -259,6 +273,8 @@ int CModeDlg::BuildNetworkRows(const uint8_t* connectedBssid)
         networkGrid.SetItemImage(row, 3, record.privacy ? iconSecure : -1);
         networkGrid.SetItemImage(row, 4, SignalLevel(record.quality));
         networkGrid.SetItemImage(row, infoColumn, iconInfo);
+        networkGrid.SetRowName(row, RowName(networkGrid.GetCell(row, 2)->text, record.quality,
+                                            record.privacy != 0, nullptr));
     }
     networkGrid.Invalidate();
     return snapshotCount;
@@ -273,6 +289,9 @@ void CModeDlg::FillConnectedRow()
     connectedGrid.SetItemImage(1, 3, details.securityKind != 0 ? iconSecure : -1);
     connectedGrid.SetItemImage(1, 4, SignalLevel(details.quality));
     connectedGrid.SetItemImage(1, infoColumn, iconInfo);
+    connectedGrid.SetRowName(1, RowName(connectedGrid.GetCell(1, 2)->text, details.quality,
+                                        details.securityKind != 0,
+                                        details.restricted ? u"limited connection" : u"connected"));
     connectedGrid.Invalidate();
 }
 

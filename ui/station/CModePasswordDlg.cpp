@@ -39,6 +39,7 @@ bool CModePasswordDlg::OnInitDialog()
     StyleButton(okButton, app.skin.btnOk, settings.textWhiteColor);
     StyleButton(cancelButton, app.skin.btnCancel, settings.textBlackColor);
     showButton.SetImages(app.skin.btnShow, app.skin.btnShow, app.skin.btnShowHide);
+    showButton.SetAccessibleName(app.language.Text(u"Show the password"));
 
     authenticationList.InsertItem(0, app.language.Text(u"Open"), 0);
     authenticationList.InsertItem(1, app.language.Text(u"Share"), 1);
@@ -79,6 +80,7 @@ void CModePasswordDlg::OnCommand(int commandId)
     case commandShow:
         passwordShown = !passwordShown;
         passwordEdit.SetPasswordMode(!passwordShown);
+        showButton.SetAccessibleName(App().language.Text(passwordShown ? u"Hide the password" : u"Show the password"));
         break;
     case commandOk:
         OnOk();

@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "shell/CApplicationApp.h"
+#include "shell/TextUtils.h"
 #include "ui/WindowTexts.h"
 
 void StyleText(CTStaticPng& text, Colour colour, int alignment)
@@ -27,6 +28,11 @@ std::u16string FormatText(const std::u16string& pattern, const std::u16string& v
     if (at != std::u16string::npos)
         text.replace(at, 2, value);
     return text;
+}
+
+std::u16string SignalName(int quality)
+{
+    return FormatText(App().language.Text(u"signal %s of 3"), std::u16string(1, char16_t(u'0' + SignalLevel(quality))));
 }
 
 std::u16string LocalText(const char* bytes, std::size_t size)
