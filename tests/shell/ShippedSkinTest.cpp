@@ -7,6 +7,8 @@
 #include <fstream>
 #include <set>
 #include <sstream>
+#include <string>
+#include <utility>
 
 // The artwork in resources/Skin: every path the program builds, for both menu
 // sets and both languages, names a file in the format its extension promises.
@@ -81,6 +83,51 @@ TEST(ShippedSkinTest, EveryPathNamesAFileInItsFormat)
         ExpectFormat(path);
 }
 
+// "name@2x.ext" beside "name.ext".
+std::string Doubled(const std::string& path)
+{
+    const std::size_t dot = path.rfind('.');
+    return path.substr(0, dot) + "@2x" + path.substr(dot);
+}
+
+// Width and height of a BMP, PNG or GIF file.
+std::pair<unsigned, unsigned> PictureSize(const std::string& path)
+{
+    std::string bytes = ReadAll(path);
+    if (bytes.size() < 26)
+        return {0, 0};
+    if (bytes.starts_with("BM"))
+        return {Word(bytes, 18) | Word(bytes, 20) << 16, Word(bytes, 22) | Word(bytes, 24) << 16};
+    if (bytes.starts_with("GIF"))
+        return {Word(bytes, 6), Word(bytes, 8)};
+    auto big = [&](std::size_t at) { return Byte(bytes, at) << 24 | Byte(bytes, at + 1) << 16 | Byte(bytes, at + 2) << 8 | Byte(bytes, at + 3); };
+    return {big(16), big(20)};
+}
+
+TEST(ShippedSkinTest, EveryPictureHasItsTwinAtTwiceTheSizeInTheSameFormat)
+{
+    const std::string exeDir = (repository / "resources").string() + "/";
+    CSkinPaths skin;
+    for (int osKind : {3, 8}) {
+        for (uint32_t languageId : {1033u, 0x0804u}) {
+            skin.BuildSkinPaths(exeDir, languageId, osKind);
+            for (const std::string* path : skin.Paths()) {
+                if (path->ends_with(".ico"))
+                    continue; // icons hold every size in the one file
+                SCOPED_TRACE(*path);
+                ExpectFormat(Doubled(*path));
+                auto [width, height] = PictureSize(*path);
+                EXPECT_GT(width, 0u);
+                EXPECT_EQ(PictureSize(Doubled(*path)), std::make_pair(2 * width, 2 * height));
+            }
+        }
+    }
+    // The tray's doubles are in its icons.
+    const std::set<unsigned> tray = IconSizes(ReadAll(exeDir + "Skin/tray_sta_connect3.ico"));
+    for (unsigned size : {16u, 22u, 24u, 32u, 44u, 48u, 64u})
+        EXPECT_TRUE(tray.count(size)) << size;
+}
+
 TEST(ShippedSkinTest, TheSkinHoldsNothingElseAndStaysSmall)
 {
     const std::filesystem::path skin = repository / "resources/Skin";
@@ -89,16 +136,21 @@ TEST(ShippedSkinTest, TheSkinHoldsNothingElseAndStaysSmall)
     for (int osKind : {3, 8}) {
         for (uint32_t languageId : {1033u, 0x0804u}) {
             paths.BuildSkinPaths("", languageId, osKind);
-            for (const std::string* path : paths.Paths())
+            for (const std::string* path : paths.Paths()) {
                 known.insert(path->substr(5)); // after "Skin/"
+                if (!path->ends_with(".ico"))
+                    known.insert(Doubled(path->substr(5)));
+            }
         }
     }
-    std::uintmax_t total = 0;
+    std::uintmax_t ordinary = 0;
+    std::uintmax_t doubled = 0;
     for (const auto& entry : std::filesystem::directory_iterator(skin)) {
         EXPECT_TRUE(known.count(entry.path().filename().string())) << entry.path();
-        total += entry.file_size();
+        (entry.path().filename().string().find("@2x") != std::string::npos ? doubled : ordinary) += entry.file_size();
     }
-    EXPECT_LT(total, 2u * 1024 * 1024);
+    EXPECT_LT(ordinary, 2u * 1024 * 1024);
+    EXPECT_LT(doubled, 4 * 2u * 1024 * 1024);
 }
 
 } // namespace

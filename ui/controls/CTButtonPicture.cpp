@@ -33,7 +33,7 @@ void CTButtonPicture::Render()
         return;
     if (underlay.IsEmpty())
         underlay = CaptureUnderlay();
-    canvas = CSurface(client.width, client.height, 0);
+    canvas = CSurface(client.width, client.height, 0, CSurface::ScreenScale());
     CPainter onCanvas(canvas);
     onCanvas.CopySurface(0, 0, underlay);
     const CSurface* bitmap = &normalBitmap;

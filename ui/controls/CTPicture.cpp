@@ -127,7 +127,8 @@ CTPicture::~CTPicture()
 
 bool CTPicture::LoadFile(const std::string& path)
 {
-    std::ifstream in(path, std::ios::binary);
+    int scale = 1;
+    std::ifstream in(CSurface::ScreenPath(path, scale), std::ios::binary);
     if (!in)
         return false;
     std::vector<uint8_t> data;
@@ -137,14 +138,15 @@ bool CTPicture::LoadFile(const std::string& path)
         if (data.size() > maxFileBytes)
             return false;
     }
-    return LoadMemory(data.data(), data.size());
+    return LoadMemory(data.data(), data.size(), scale);
 }
 
-bool CTPicture::LoadMemory(const uint8_t* data, std::size_t size)
+bool CTPicture::LoadMemory(const uint8_t* data, std::size_t size, int scale)
 {
     Unload();
-    if (!data || size == 0)
+    if (!data || size == 0 || scale < 1 || scale > 2)
         return false;
+    pixelScale = scale;
     bool gif = size >= 6 && (std::equal(data, data + 6, "GIF87a") || std::equal(data, data + 6, "GIF89a"));
     if (!gif) {
         if (!singlePicture.LoadData(data, size))
@@ -215,7 +217,7 @@ bool CTPicture::LoadMemory(const uint8_t* data, std::size_t size)
 
 void CTPicture::PrepareCanvas()
 {
-    Move({Rect().x, Rect().y, width, height});
+    Move({Rect().x, Rect().y, width / pixelScale, height / pixelScale});
     backColor = buttonFaceColour;
     std::lock_guard lock(canvasLock);
     canvas = CSurface(width, height, menuColour);
@@ -312,6 +314,7 @@ void CTPicture::Unload()
     height = 0;
     backColor = 0;
     isGif = false;
+    pixelScale = 1;
     frames.clear();
     singlePicture = CSurface();
     currentFrame = 0;
@@ -328,7 +331,10 @@ CSurface CTPicture::Canvas() const
 void CTPicture::OnPaint(CPainter& painter)
 {
     std::lock_guard lock(canvasLock);
-    painter.CopySurface(0, 0, canvas);
+    if (pixelScale == 1)
+        painter.CopySurface(0, 0, canvas);
+    else
+        painter.StretchSurface({0, 0, width / pixelScale, height / pixelScale}, canvas);
 }
 
 void CTPicture::OnDestroy()

@@ -49,8 +49,11 @@ public:
     CTPicture();
     ~CTPicture() override;
 
+    // A file has its picture at twice the size beside it for a 2x screen
+    // (CSurface::ScreenPath); the control keeps its size in layout pixels.
     bool LoadFile(const std::string& path);
-    bool LoadMemory(const uint8_t* data, std::size_t size);
+    // `scale` pixels of the picture to a layout pixel.
+    bool LoadMemory(const uint8_t* data, std::size_t size, int scale = 1);
     void Play();
     void Stop();
     void Unload();
@@ -60,8 +63,10 @@ public:
     CSurface Canvas() const;
 
     CSurface canvas;
+    // The picture's, in its own pixels.
     int width = 0;
     int height = 0;
+    int pixelScale = 1;
     Colour backColor = 0;
     bool isGif = false;
     std::vector<Frame> frames;

@@ -113,7 +113,7 @@ void CTPngFace::OnPaint(CPainter& painter)
         return;
     if (underlay.IsEmpty())
         underlay = CaptureUnderlay();
-    CSurface canvas(client.width, client.height, 0);
+    CSurface canvas(client.width, client.height, 0, CSurface::ScreenScale());
     {
         CPainter onCanvas(canvas);
         onCanvas.CopySurface(0, 0, underlay);

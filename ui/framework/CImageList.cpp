@@ -7,7 +7,7 @@ int CImageList::Add(const std::string& path, Colour transparent)
         return -1;
     loaded.MakeTransparent(transparent);
     // A blank of the list's size, all of it transparent, under the bitmap.
-    CSurface image(size.width, size.height, transparent);
+    CSurface image(size.width, size.height, transparent, loaded.Scale());
     image.MakeTransparent(transparent);
     {
         CPainter painter(image);

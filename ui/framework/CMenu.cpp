@@ -32,7 +32,7 @@ void AddItems(QMenu& widget, CMenu& menu)
         QAction* action = widget.addAction(ToQString(item.text));
         action->setData(item.id);
         if (!item.bitmap.empty())
-            action->setIcon(QIcon(QPixmap(QString::fromStdString(item.bitmap))));
+            action->setIcon(QIcon(QString::fromStdString(item.bitmap))); // with name@2x beside it
     }
 }
 

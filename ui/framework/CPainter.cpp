@@ -59,7 +59,9 @@ void CPainter::CopySurfacePart(int x, int y, const CSurface& source, const CRect
         return;
     auto mode = impl->painter->compositionMode();
     impl->painter->setCompositionMode(QPainter::CompositionMode_Source);
-    impl->painter->drawImage(QPoint(x, y), source.Data().image, ToQRect(from));
+    const int scale = source.Scale();
+    const QRect pixels(from.x * scale, from.y * scale, from.width * scale, from.height * scale);
+    impl->painter->drawImage(QPoint(x, y), source.Data().image, pixels);
     impl->painter->setCompositionMode(mode);
 }
 

@@ -1,6 +1,7 @@
 #include "ui/framework/CSurface.h"
 
 #include <QBuffer>
+#include <QGuiApplication>
 #include <QFile>
 #include <QImageReader>
 
@@ -29,11 +30,14 @@ QImage Decode(QIODevice& device)
 
 CSurface::CSurface() : impl(std::make_unique<Impl>()) {}
 
-CSurface::CSurface(int width, int height, Colour fill) : impl(std::make_unique<Impl>())
+CSurface::CSurface(int width, int height, Colour fill) : CSurface(width, height, fill, 1) {}
+
+CSurface::CSurface(int width, int height, Colour fill, int scale) : impl(std::make_unique<Impl>())
 {
-    if (width <= 0 || height <= 0)
+    if (width <= 0 || height <= 0 || scale < 1 || scale > 2)
         return;
-    impl->image = QImage(width, height, QImage::Format_ARGB32_Premultiplied);
+    impl->image = QImage(width * scale, height * scale, QImage::Format_ARGB32_Premultiplied);
+    impl->image.setDevicePixelRatio(scale);
     impl->image.fill(ToQColor(fill));
 }
 
@@ -59,16 +63,40 @@ CSurface& CSurface::operator=(CSurface&& other) noexcept
 CSurface::~CSurface() = default;
 
 bool CSurface::IsEmpty() const { return impl->image.isNull(); }
-int CSurface::Width() const { return impl->image.width(); }
-int CSurface::Height() const { return impl->image.height(); }
+int CSurface::Width() const { return impl->image.width() / Scale(); }
+int CSurface::Height() const { return impl->image.height() / Scale(); }
+int CSurface::Scale() const { return impl->image.devicePixelRatio() > 1.5 ? 2 : 1; }
+
+int CSurface::ScreenScale()
+{
+    return qApp && qApp->devicePixelRatio() > 1.0 ? 2 : 1;
+}
+
+std::string CSurface::ScreenPath(const std::string& path, int& scale)
+{
+    scale = 1;
+    if (ScreenScale() == 1)
+        return path;
+    const std::size_t slash = path.rfind('/');
+    std::size_t dot = path.rfind('.');
+    if (dot == std::string::npos || (slash != std::string::npos && dot < slash))
+        dot = path.size();
+    std::string doubled = path.substr(0, dot) + "@2x" + path.substr(dot);
+    if (!QFile::exists(QString::fromStdString(doubled)))
+        return path;
+    scale = 2;
+    return doubled;
+}
 
 bool CSurface::LoadFile(const std::string& path)
 {
     impl->image = QImage();
-    QFile file(QString::fromStdString(path));
+    int scale = 1;
+    QFile file(QString::fromStdString(ScreenPath(path, scale)));
     if (!file.open(QIODevice::ReadOnly) || file.size() > maxFileBytes)
         return false;
     impl->image = Decode(file);
+    impl->image.setDevicePixelRatio(scale);
     return !impl->image.isNull();
 }
 
@@ -118,6 +146,8 @@ void CSurface::MakeTransparent(Colour colour)
 
 Colour CSurface::PixelColour(int x, int y) const
 {
+    x *= Scale();
+    y *= Scale();
     if (!impl->image.valid(x, y))
         return 0;
     QColor c = impl->image.pixelColor(x, y);
@@ -126,6 +156,8 @@ Colour CSurface::PixelColour(int x, int y) const
 
 int CSurface::PixelAlpha(int x, int y) const
 {
+    x *= Scale();
+    y *= Scale();
     return impl->image.valid(x, y) ? qAlpha(impl->image.pixel(x, y)) : 0;
 }
 
@@ -134,7 +166,7 @@ int CSurface::CountColour(const CRect& area, Colour colour) const
     int count = 0;
     for (int y = area.y; y < area.Bottom(); ++y)
         for (int x = area.x; x < area.Right(); ++x)
-            if (impl->image.valid(x, y) && PixelColour(x, y) == colour)
+            if (x >= 0 && y >= 0 && x < Width() && y < Height() && PixelColour(x, y) == colour)
                 ++count;
     return count;
 }

@@ -80,8 +80,9 @@ protected:
         if (host.kind == CWindowHost::KindStatic) {
             QPainter painter(this);
             if (!host.image.empty()) {
-                QImage image(QString::fromStdString(host.image));
-                painter.drawImage(0, 0, image);
+                CSurface picture;
+                picture.LoadFile(host.image);
+                painter.drawImage(0, 0, picture.Data().image);
             } else {
                 painter.drawText(this->rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap,
                                  ToQString(host.text));
@@ -789,7 +790,10 @@ CSurface CWindow::CaptureUnderlay()
         return surface;
     QWidget* w = host->widget;
     QWidget* under = w->isWindow() ? nullptr : w->parentWidget();
-    QImage image(w->size(), QImage::Format_ARGB32_Premultiplied);
+    // At the screen's scale, so a face drawn over it stays as sharp as the window.
+    const int scale = CSurface::ScreenScale();
+    QImage image(w->size() * scale, QImage::Format_ARGB32_Premultiplied);
+    image.setDevicePixelRatio(scale);
     image.fill(Qt::transparent);
     if (under) {
         image.fill(under->palette().color(QPalette::Window));
@@ -821,7 +825,9 @@ CSurface CWindow::Grab()
     QPixmap shown;
     if (QScreen* screen = top->screen(); screen && top->isVisible() && top->windowHandle())
         shown = screen->grabWindow(top->winId(), at.x(), at.y(), w->width(), w->height());
-    if (shown.isNull() || shown.size() != w->size())
+    // At the window's own device pixel ratio, or drawn again.
+    if (shown.isNull() || shown.devicePixelRatio() != w->devicePixelRatioF() ||
+        shown.deviceIndependentSize() != QSizeF(w->size()))
         shown = w->grab();
     surface.Data().image = shown.toImage().convertToFormat(QImage::Format_ARGB32);
     return surface;
