@@ -4,6 +4,8 @@
 #include <string>
 
 #include "tests/program/ProgramFixture.h"
+#include "ui/station/CModeAddDlg.h"
+#include "ui/station/CModeConnectDlg.h"
 #include "ui/station/CModePasswordDlg.h"
 
 using namespace std::chrono_literals;
@@ -137,6 +139,65 @@ TEST_F(AccessibilityTest, ThePasswordDialogNamesItsEditByItsLabelAndItsEyeByWhat
     At(20000ms, [&] { window->EndDialog(CDialog::ResultCancel); });
     Run();
     EXPECT_TRUE(seen);
+}
+
+TEST_F(AccessibilityTest, TheDetailsShowTheSignalAsANamedPictureAndManualAddNamesItsFieldsByTheirLabels)
+{
+    const std::string details = "dialog \"Kavlo Network Adapter\"\n"
+                                "  text \"Kavlo Network Adapter\"\n"
+                                "  button \"Close\"\n"
+                                "  text \"SSID :\"\n"
+                                "  text \"Lindqvist Home\"\n"
+                                "  text \"Encryption :\"\n"
+                                "  text \"WPA2-PSK\"\n"
+                                "  text \"Channel :\"\n"
+                                "  text \"6\"\n"
+                                "  text \"Signal :\"\n"
+                                "  picture \"signal 3 of 3\"\n"
+                                "  button \"Connect\"\n";
+    // A combo box's name is its value on this desktop; its label comes before it.
+    const std::string manualAdd = "dialog \"Kavlo Network Adapter\"\n"
+                                  "  text \"Kavlo Network Adapter\"\n"
+                                  "  button \"Close\"\n"
+                                  "  text \"SSID :\"\n"
+                                  "  edit \"SSID :\"\n"
+                                  "  text \"Security Mode :\"\n"
+                                  "  combo box \"WPA-PSK\"\n"
+                                  "  text \"Password :\"\n"
+                                  "  edit \"Password :\"\n"
+                                  "  text \"Authentication :\"\n"
+                                  "  combo box \"AES\"\n"
+                                  "  button \"OK\"\n"
+                                  "  button \"Cancel\"\n";
+    int seen = 0;
+    At(15002ms, [&] {
+        driver->After(500ms, [&] {
+            CDialog* dialog = driver->FindWindow(CModeConnectDlg::templateId);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(driver->AccessibleTree(*dialog), details);
+            ++seen;
+            dialog->EndDialog(CDialog::ResultCancel);
+        });
+        CGridCtrl& grid = Panel().networkGrid;
+        int x = 0;
+        for (int column = 0; column < 5; ++column)
+            x += grid.ColumnWidth(column);
+        driver->Press(grid, {x + 5, 10}); // the info icon of the first row
+        driver->Release(grid, {x + 5, 10});
+    });
+    At(17002ms, [&] {
+        driver->After(500ms, [&] {
+            CDialog* dialog = driver->FindWindow(CModeAddDlg::templateId);
+            ASSERT_NE(dialog, nullptr);
+            EXPECT_EQ(driver->AccessibleTree(*dialog), manualAdd);
+            ++seen;
+            dialog->EndDialog(CDialog::ResultCancel);
+        });
+        driver->Click(Panel().manualAddLink);
+    });
+    At(19000ms, [&] { window->EndDialog(CDialog::ResultCancel); });
+    Run();
+    EXPECT_EQ(seen, 2);
 }
 
 class ChineseAccessibilityTest : public AccessibilityTest {

@@ -77,8 +77,8 @@ public:
         case CWindowHost::KindDialog:
             return widget()->isWindow() ? QAccessible::Dialog : QAccessible::Pane;
         case CWindowHost::KindStatic:
-            return owner->Text().empty() && owner->AccessibleName().empty() ? QAccessible::Graphic
-                                                                            : QAccessible::StaticText;
+            // A static without a text shows a picture, named or not.
+            return owner->Text().empty() ? QAccessible::Graphic : QAccessible::StaticText;
         default:
             return QAccessible::Client;
         }
