@@ -81,6 +81,7 @@ bool CApplicationDlg::OnInitDialog()
         tab.button.hotColor = settings.textOrangeColor;
         tab.button.textAlign = 0x100;
         tab.button.textMargin = 40;
+        tab.button.SetAccessibleRole(RoleTab);
     }
 
     OnCommand(app.currentMode == ModeStation ? commandStationTab : commandSoftApTab);

@@ -43,6 +43,7 @@ public:
     bool firstDraw = true;
     CSurface underlay;
 
+    bool AccessibleSelected() const override { return selected; }
     void OnPaint(CPainter& painter) override;
     void OnMouseMove(CPoint point) override;
     void OnTimer(int timerId) override;

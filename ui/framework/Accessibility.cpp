@@ -2,6 +2,7 @@
 
 #include <QAccessible>
 #include <QAccessibleWidget>
+#include <QPushButton>
 #include <vector>
 
 #include "ui/framework/QtBridge.h"
@@ -70,6 +71,8 @@ public:
             return QAccessible::Link;
         case CWindow::RoleAnimation:
             return QAccessible::Animation;
+        case CWindow::RoleTab:
+            return QAccessible::PageTab;
         case CWindow::RoleAutomatic:
             break;
         }
@@ -94,6 +97,32 @@ public:
         if (widget()->isWindow())
             return ToQString(owner->ListedTitle());
         return ToQString(owner->Text());
+    }
+
+    QAccessible::State state() const override
+    {
+        QAccessible::State state = QAccessibleWidget::state();
+        if (CWindow* owner = Owner(); owner && owner->GetAccessibleRole() == CWindow::RoleTab) {
+            state.selectable = true;
+            state.selected = owner->AccessibleSelected();
+        }
+        return state;
+    }
+
+    // A tab is pressed as its button would be.
+    QStringList actionNames() const override
+    {
+        QStringList names = QAccessibleWidget::actionNames();
+        if (qobject_cast<QPushButton*>(widget()))
+            names.prepend(pressAction());
+        return names;
+    }
+    void doAction(const QString& action) override
+    {
+        if (auto* button = qobject_cast<QPushButton*>(widget()); button && action == pressAction())
+            button->click();
+        else
+            QAccessibleWidget::doAction(action);
     }
 
     int childCount() const override { return QAccessibleWidget::childCount() + ItemCount(); }
@@ -184,8 +213,10 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
     if (!link || !widget)
         return nullptr;
     // Buttons, edits and combo boxes keep the toolkit's own descriptions,
-    // named through their accessible names.
-    if (qstrcmp(widget->metaObject()->className(), "QWidget") != 0)
+    // named through their accessible names; a button that is a tab does not.
+    CWindow* owner = link->owner;
+    const bool tab = owner && owner->GetAccessibleRole() == CWindow::RoleTab;
+    if (qstrcmp(widget->metaObject()->className(), "QWidget") != 0 && !tab)
         return nullptr;
     return new CWindowAccessible(widget);
 }
@@ -195,6 +226,12 @@ QAccessibleInterface* Factory(const QString&, QObject* object)
 void InstallAccessibility()
 {
     QAccessible::installFactory(Factory);
+}
+
+void ForgetAccessible(QWidget* widget)
+{
+    if (QAccessibleInterface* made = QAccessible::queryAccessibleInterface(widget))
+        QAccessible::deleteAccessibleInterface(QAccessible::uniqueId(made));
 }
 
 void RemoveAccessibility()

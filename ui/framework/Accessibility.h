@@ -5,3 +5,7 @@
 // The toolkit forgets it with its application object: once per CUi.
 void InstallAccessibility();
 void RemoveAccessibility();
+
+class QWidget;
+// Drops the description made for `widget`; the next query makes it anew.
+void ForgetAccessible(QWidget* widget);

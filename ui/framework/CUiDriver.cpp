@@ -236,6 +236,8 @@ const char* RoleWord(QAccessible::Role role)
         return "check box";
     case QAccessible::ScrollBar:
         return "scroll bar";
+    case QAccessible::PageTab:
+        return "tab";
     default:
         return "other";
     }
@@ -256,6 +258,8 @@ std::string Describe(QAccessibleInterface* element, int depth)
     std::string line = std::string(std::size_t(depth) * 2, ' ') + RoleWord(element->role());
     if (!name.isEmpty())
         line += " \"" + name.toStdString() + "\"";
+    if (element->state().selected)
+        line += " selected";
     if (element->state().disabled)
         line += " disabled";
     return line + "\n" + children;

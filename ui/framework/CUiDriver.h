@@ -47,7 +47,7 @@ public:
     CSurface Grab(CWindow& window);
 
     // The window as a screen reader meets it: one line per element shown,
-    // its role, its name in quotes and "disabled" when it is, each child two
+    // its role, its name in quotes, "selected" and "disabled" when it is, each child two
     // blanks further in. Elements without a name and without named children
     // (a plain scroll bar, a decoration) are left out.
     std::string AccessibleTree(CWindow& window);

@@ -17,6 +17,7 @@
 #include <QWindow>
 #include <algorithm>
 
+#include "ui/framework/Accessibility.h"
 #include "ui/framework/CUi.h"
 #include "ui/framework/QtBridge.h"
 #include "ui/framework/WindowHost.h"
@@ -721,6 +722,14 @@ void CWindow::SetAccessibleName(std::u16string_view name)
     if (Exists())
         host->widget->setAccessibleName(ToQString(name));
     NameFromLabel();
+}
+
+void CWindow::SetAccessibleRole(AccessibleRole role)
+{
+    accessibleRole = role;
+    // A description the toolkit made before would keep the old role.
+    if (Exists())
+        ForgetAccessible(host->widget);
 }
 
 void CWindow::NameFromLabel()

@@ -119,11 +119,13 @@ public:
     // is the text it shows unless set here (an image button's purpose); an
     // edit or combo box without one takes the text of the label made just
     // before it. The role follows the window class unless set here.
-    enum AccessibleRole { RoleAutomatic, RoleList, RoleGraphic, RoleLink, RoleAnimation };
+    enum AccessibleRole { RoleAutomatic, RoleList, RoleGraphic, RoleLink, RoleAnimation, RoleTab };
     void SetAccessibleName(std::u16string_view name);
     const std::u16string& AccessibleName() const { return accessibleName; }
-    void SetAccessibleRole(AccessibleRole role) { accessibleRole = role; }
+    void SetAccessibleRole(AccessibleRole role);
     AccessibleRole GetAccessibleRole() const { return accessibleRole; }
+    // A tab (RoleTab) that is the one chosen.
+    virtual bool AccessibleSelected() const { return false; }
     // The items of a list (RoleList) as screen readers read them: each item's
     // name and its rectangle in the client area.
     virtual int AccessibleItemCount() const { return 0; }
