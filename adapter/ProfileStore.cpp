@@ -119,8 +119,10 @@ int CAdapterWirelessZadidar::LoadNetworkMode()
     return registry.QueryNumber(HiveLocalMachine, RootKey, "NetworkMode", mode) && mode != 0 ? 1 : 0;
 }
 
+// The key is made when missing: on a machine that has stored nothing yet, the
+// first shift to the access point would otherwise be forgotten at a restart.
 void CAdapterWirelessZadidar::SaveNetworkMode(int mode)
 {
-    if (registry.KeyExists(HiveLocalMachine, RootKey))
+    if (registry.KeyExists(HiveLocalMachine, RootKey) || registry.CreateKey(HiveLocalMachine, RootKey))
         registry.SetNumber(HiveLocalMachine, RootKey, "NetworkMode", mode != 0 ? 1 : 0);
 }

@@ -260,11 +260,12 @@ protected:
     std::unique_ptr<CAdapterWirelessZadidar> adapter;
 };
 
-TEST_F(ModeSwitchingTest, TheFirstSwitchStoresTheAccessPointAndTheModeOnlyOnceItsKeyExists)
+TEST_F(ModeSwitchingTest, TheFirstSwitchStoresTheAccessPointAndTheModeOnAMachineThatHasStoredNothingYet)
 {
     adapter->BeginSoftApMode();
     uint32_t mode = 7;
-    EXPECT_FALSE(ModeStored(mode)) << "nothing stored yet, so no key to hold the mode";
+    ASSERT_TRUE(ModeStored(mode)) << "the first shift is remembered at a restart";
+    EXPECT_EQ(mode, 1u);
     ASSERT_TRUE(Switched());
     EXPECT_TRUE(adapter->modeSwitchDone);
     VuvProfile first = {};
@@ -279,7 +280,7 @@ TEST_F(ModeSwitchingTest, TheFirstSwitchStoresTheAccessPointAndTheModeOnlyOnceIt
     EXPECT_EQ(status.address, "192.168.159.1");
     EXPECT_STREQ(adapter->internetConnection, "Local Area Connection");
 
-    // Back to the station: the key exists now, and the mode is stored.
+    // Back to the station, stored too.
     adapter->BeginStationMode();
     ASSERT_TRUE(Switched());
     ASSERT_TRUE(ModeStored(mode));

@@ -73,11 +73,12 @@ TEST_F(ProfileStoreTest, RecordMarkersDecideWhatLoads)
     EXPECT_FALSE(adapter->LoadProfile("Profile", loaded)); // truncated value
 }
 
-TEST_F(ProfileStoreTest, NetworkModeIsStoredOnlyOnceTheRootKeyExists)
+TEST_F(ProfileStoreTest, NetworkModeIsStoredEvenOnAMachineThatHasStoredNothingYet)
 {
     EXPECT_EQ(adapter->LoadNetworkMode(), 0);
     adapter->SaveNetworkMode(1);
-    EXPECT_FALSE(registry.KeyExists(HiveLocalMachine, Root));
+    EXPECT_EQ(adapter->LoadNetworkMode(), 1);
+    adapter->SaveNetworkMode(0);
     EXPECT_EQ(adapter->LoadNetworkMode(), 0);
 
     adapter->SaveProfile("APProfile", Profile("Kavlo_1"));
