@@ -53,9 +53,13 @@ TEST_F(AdapterObjectTest, ButtonPressedBeforeReadinessIsForgotten)
         EXPECT_FALSE(s.buttonPressed);
         s.buttonPressed = true; // pressed during the pause: left for the button watch
     });
-    clock.FastForwardBy(2000ms);
+    clock.FastForwardBy(1999ms);
     EXPECT_EQ(Count("RT_Set_HW_PBCStatus()"), 1);
     library.Change([](auto& s) { EXPECT_TRUE(s.buttonPressed); });
+    // Ready at 2000 ms; the tick after it wakes the button watch, which takes the press.
+    clock.FastForwardBy(501ms);
+    EXPECT_EQ(Count("RT_Set_HW_PBCStatus()"), 2);
+    library.Change([](auto& s) { EXPECT_FALSE(s.buttonPressed); });
 }
 
 TEST_F(AdapterObjectTest, UnpluggingAReadyAdapterTearsDownWithinOneTick)
