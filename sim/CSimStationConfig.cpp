@@ -125,7 +125,10 @@ bool CSimStationConfig::AcceptedBy(const SimNetwork& network, bool infrastructur
     bool wpaNetwork = network.OffersWpa();
     uint32_t keyManagement = network.OfferedKeyManagement();
     uint32_t pairwise = network.OfferedPairwiseCiphers();
-    auto keyFits = [&](const std::array<uint8_t, 32>& key) { return network.hasPmk && key == network.pmk; };
+    auto keyFits = [&](const std::array<uint8_t, 32>& key) {
+        std::array<uint8_t, 32> ours{};
+        return network.Pmk(ours) && key == ours;
+    };
 
     if (!infrastructure) {
         if (authMode == 0)

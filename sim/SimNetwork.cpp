@@ -482,14 +482,33 @@ void SimNetwork::FillWpsCredential(WpsCredential& credential) const
     }
 }
 
+bool SimNetwork::Pmk(std::array<uint8_t, 32>& out) const
+{
+    if (security != SecurityWpaPsk && security != SecurityWpa2Psk && security != SecurityWpaWpa2Psk)
+        return false;
+    if (!derivedPmk) {
+        std::array<uint8_t, 32> key{};
+        if (!pskHex.empty()) {
+            std::string bytes;
+            if (!SimParseHex(pskHex, bytes) || bytes.size() != key.size())
+                return false;
+            std::memcpy(key.data(), bytes.data(), key.size());
+        } else if (!SimDerivePmk(passphrase, ssid, key)) {
+            return false;
+        }
+        derivedPmk = key;
+    }
+    out = *derivedPmk;
+    return true;
+}
+
 bool SimNetwork::Finish(std::string& error)
 {
     if (hidden && ssid.empty()) {
         error = "a hidden network needs its real ssid";
         return false;
     }
-    hasPmk = false;
-    pmk = {};
+    derivedPmk.reset();
     if (wepIndex < 0 || wepIndex > 3) {
         error = "wep_index must be a number from 0 to 3";
         return false;
@@ -498,18 +517,10 @@ bool SimNetwork::Finish(std::string& error)
         error = "wep needs a key wep_key" + std::to_string(wepIndex);
         return false;
     }
-    if (security == SecurityWpaPsk || security == SecurityWpa2Psk || security == SecurityWpaWpa2Psk) {
-        if (!pskHex.empty()) {
-            std::string bytes;
-            SimParseHex(pskHex, bytes);
-            std::memcpy(pmk.data(), bytes.data(), 32);
-            hasPmk = true;
-        } else if (!SimDerivePmk(passphrase, ssid, pmk)) {
-            error = "wpa needs a passphrase of 8 to 63 characters or psk_hex";
-            return false;
-        } else {
-            hasPmk = true;
-        }
+    const bool wpa = security == SecurityWpaPsk || security == SecurityWpa2Psk || security == SecurityWpaWpa2Psk;
+    if (wpa && pskHex.empty() && (passphrase.size() < 8 || passphrase.size() > 63 || ssid.size() > 32)) {
+        error = "wpa needs a passphrase of 8 to 63 characters or psk_hex";
+        return false;
     }
     return true;
 }

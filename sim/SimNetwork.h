@@ -69,9 +69,9 @@ struct SimNetwork {
     std::string enteredPin;
     Ms pinUntil{-1};
 
-    // Filled by Finish.
-    bool hasPmk = false;
-    std::array<uint8_t, 32> pmk{};
+    // The key of a WPA network (false for others). Derived when first asked
+    // for: a world of many routers loads without deriving all their keys.
+    bool Pmk(std::array<uint8_t, 32>& out) const;
 
     // What the access point runs.
     bool OffersPrivacy() const { return security != SecurityOpen; }
@@ -100,6 +100,9 @@ struct SimNetwork {
     bool Set(std::string_view key, std::string_view value, std::string& error);
     // Checks the secrets against the security kind and derives the key.
     bool Finish(std::string& error);
+
+private:
+    mutable std::optional<std::array<uint8_t, 32>> derivedPmk; // reset by Finish
 };
 
 // The IEEE 802.11i passphrase-to-key mapping; false for a passphrase that is
