@@ -26,6 +26,8 @@ bool CWpsConnectDlg::OnInitDialog()
     card.SetImages(app.skin.wpsCard, app.skin.wpsCard, app.skin.wpsCard);
     router.SetImages(app.skin.wpsRoute, app.skin.wpsRoute, app.skin.wpsRoute);
     ApplyTextStyle(reason, settings.textRedColor, settings);
+    // Two pixels under the other texts, the longest reason fits the part's width.
+    reason.SetFont(settings.staticFontHeight - 2, settings.fontName, settings.staticFontWeight);
     reason.alignment = 4;
     ApplyTextStyle(headline, settings.textBlackColor, settings);
     headline.alignment = 4;
