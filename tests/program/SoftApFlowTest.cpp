@@ -87,6 +87,7 @@ TEST_F(SoftApFlowTest, ShiftToSoftApShowsShiftingThenSuccessAndCountsThePhonesTh
         EXPECT_EQ(Panel().resultText.Text(), u"Shifting...");
         EXPECT_TRUE(Panel().resultText.IsVisible());
         EXPECT_TRUE(Panel().shiftAnimation.IsVisible());
+        EXPECT_TRUE(Panel().shiftAnimation.IsPlaying());
         EXPECT_FALSE(Panel().picture.IsVisible());
         // Neither tab nor a second shift while it runs.
         EXPECT_FALSE(window->stationTabButton.IsEnabled());
@@ -98,6 +99,8 @@ TEST_F(SoftApFlowTest, ShiftToSoftApShowsShiftingThenSuccessAndCountsThePhonesTh
             // The end falls on a whole tick of the shift panel's timer, seen 1 ms later.
             EXPECT_EQ((clock.Now() - clicked) % 1000ms, 1ms);
             EXPECT_TRUE(ShowsSuccess());
+            EXPECT_FALSE(Panel().shiftAnimation.IsPlaying()) << "nothing plays out of sight";
+            EXPECT_FALSE(window->stationSoftApPanel.shiftAnimation.IsPlaying());
             EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
             EXPECT_TRUE(Panel().settingsPanel.IsVisible());
             EXPECT_FALSE(Panel().shiftPanel.IsVisible());

@@ -36,8 +36,9 @@ bool CChangeDlg::OnInitDialog()
     countText.alignment = 4;
     countText.SetFont(settings.btnFontHeight, countText.fontFace, countText.fontWeight);
     ApplyTextStyle(resultText, settings.textGreenColor, settings);
-    if (shiftAnimation.LoadFile(app.skin.changeShift))
-        shiftAnimation.Play();
+    // It plays only while it is shown: a hidden animation would wake the
+    // program ten times a second for nothing.
+    shiftAnimation.LoadFile(app.skin.changeShift);
     shiftAnimation.Show(false);
     tips.Create(*this);
     tips.SetDelay(500ms);
@@ -57,6 +58,7 @@ void CChangeDlg::ShowState(int state)
                                        &app.skin.changeWifi};
         picture.SetImages(*images[state], "", "");
         shiftAnimation.Show(false);
+        shiftAnimation.Stop();
         picture.Show(true);
         // Only the running access point's count opens the list of its clients.
         const bool clientsShown = state == PanelApUp;
@@ -124,6 +126,8 @@ void CChangeDlg::ShowShifting()
     resultText.SetText(app.language.Text(u"Shifting..."));
     resultText.Show(true);
     shiftAnimation.Show(true);
+    if (!shiftAnimation.IsPlaying())
+        shiftAnimation.Play();
     picture.Show(false);
 }
 
