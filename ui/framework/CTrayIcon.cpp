@@ -54,8 +54,13 @@ bool CTrayIcon::Update(Operation operation, const std::string& path, const std::
     }
     if ((operation == TrayAdd) == added)
         return false;
+    std::u16string shownTip = text.substr(0, tooltipChars);
+    // The same picture again every tick would be read, decoded and sent to
+    // the tray host each time for nothing.
+    if (operation == TrayModify && path == iconPath && shownTip == tooltip)
+        return true;
     iconPath = path;
-    tooltip = text.substr(0, tooltipChars);
+    tooltip = std::move(shownTip);
     impl->icon.setIcon(QIcon(QString::fromStdString(iconPath)));
     impl->icon.setToolTip(ToQString(tooltip));
     if (operation == TrayAdd) {
