@@ -1,30 +1,39 @@
 #include "ui/ModalPopup.h"
 
+#include <algorithm>
+#include <vector>
+
 #include "ui/framework/CDialog.h"
+#include "ui/framework/CMessageBox.h"
 
 namespace {
-CDialog* activePopup = nullptr;
+// The popups that run, outermost first; the last is the active one.
+std::vector<CDialog*> popups;
 }
 
 CDialog* ActivePopup()
 {
-    return activePopup;
+    return popups.empty() ? nullptr : popups.back();
 }
 
 int RunModalPopup(CDialog& dialog)
 {
-    CDialog* outer = activePopup;
-    activePopup = &dialog;
-    int result = dialog.DoModal();
-    if (activePopup == &dialog)
-        activePopup = outer;
+    popups.push_back(&dialog);
+    const int result = dialog.DoModal();
+    popups.erase(std::remove(popups.begin(), popups.end(), &dialog), popups.end());
     return result;
+}
+
+void ShowMessagePopup(CWindow* owner, const std::u16string& message)
+{
+    CMessageBox box(owner, message);
+    RunModalPopup(box);
 }
 
 void CloseActivePopup()
 {
-    if (!activePopup)
+    if (popups.empty())
         return;
-    activePopup->PostClose();
-    activePopup = nullptr;
+    popups.front()->PostClose();
+    popups.clear();
 }

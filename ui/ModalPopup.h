@@ -1,6 +1,9 @@
 #pragma once
 
+#include <string>
+
 class CDialog;
+class CWindow;
 
 // The application's activePopup: the modal window that runs right now. Every
 // modal window of the program runs through RunModalPopup, which registers it
@@ -13,6 +16,10 @@ CDialog* ActivePopup();
 // closed from outside.
 int RunModalPopup(CDialog& dialog);
 
-// Asks the active popup to close (posted: it ends with cancel in its own
-// loop) and forgets it; nothing when none runs.
+// The message box over `owner` (the text already translated), run as a popup.
+void ShowMessagePopup(CWindow* owner, const std::u16string& message);
+
+// Closes every popup that runs (posted: the outermost ends with cancel in its
+// own loop, and with it every modal loop running inside it, the active popup
+// among them) and forgets them; nothing when none runs.
 void CloseActivePopup();

@@ -387,6 +387,30 @@ TEST_F(SoftApSettingsTest, RefusedInputStaysInEditModeAndCancelPutsBackTheLoaded
     Run();
 }
 
+// The adapter goes while the message box refuses the input: the box closes,
+// nothing is applied.
+TEST_F(SoftApSettingsTest, UnpluggedUnderARefusalClosesTheMessageBox)
+{
+    OnceUp([&] {
+        const std::string passphrase = Passphrase();
+        driver->Click(Editor().changeButton);
+        Retype(Editor().passwordEdit, u"short");
+        driver->After(500ms, [&] {
+            ASSERT_NE(driver->FindWindow(CMessageBox::templateId), nullptr);
+            EXPECT_EQ(ActivePopup(), driver->FindWindow(CMessageBox::templateId));
+            machine.world.Unplug();
+        });
+        const auto clicked = clock.Now();
+        driver->Click(Editor().changeButton);
+        EXPECT_LT(clock.Now(), clicked + 2s); // closed from outside, not by a click
+        EXPECT_EQ(driver->FindWindow(CMessageBox::templateId), nullptr);
+        EXPECT_EQ(ActivePopup(), nullptr);
+        EXPECT_EQ(Passphrase(), passphrase);
+        driver->After(5s, [&] { End(); });
+    });
+    Run();
+}
+
 TEST_F(SoftApSettingsTest, TheClientListShowsTheJoinedPhonesAndLosesOneThatLeaves)
 {
     OnceUp([&] {

@@ -5,6 +5,7 @@
 
 #include "platform/CodePage.h"
 #include "tests/program/ProgramFixture.h"
+#include "ui/ModalPopup.h"
 #include "ui/framework/CDesktop.h"
 #include "ui/framework/CMessageBox.h"
 #include "ui/wps/CWpsDlg.h"
@@ -258,6 +259,32 @@ TEST_F(WpsFlowTest, APinOfTheWrongLengthIsRefused)
          }},
     });
     End(30s);
+    Run();
+}
+
+// The adapter goes while the message box refuses a PIN: both windows close.
+TEST_F(WpsFlowTest, UnpluggedUnderThePinMessageBoxClosesItWithTheWindow)
+{
+    WithWpsWindow(20s, {
+        {1s, [&](CWpsDlg& dialog) {
+             dialog.modeRadios[2].SetCheck(true);
+             dialog.OnCommand(1051);
+             driver->Type(dialog.pinPanel.pinEdit, u"123");
+             driver->After(500ms, [&] {
+                 ASSERT_NE(driver->FindWindow(CMessageBox::templateId), nullptr);
+                 machine.world.Unplug();
+             });
+             driver->Click(dialog.connectButton);
+             EXPECT_EQ(driver->FindWindow(CMessageBox::templateId), nullptr);
+             EXPECT_EQ(Adapter().wpsStatus, WpsIdle);
+         }},
+    });
+    At(25s, [&] {
+        EXPECT_EQ(Wps(), nullptr);
+        EXPECT_EQ(driver->FindWindow(CMessageBox::templateId), nullptr);
+        EXPECT_EQ(ActivePopup(), nullptr);
+    });
+    End(26s);
     Run();
 }
 

@@ -45,14 +45,14 @@ TEST_F(DesktopPiecesTest, MessageBoxShowsTheTextWithoutCaptionAndEndsWithOk)
         caption = box->Text();
         driver->Click(*box->Control(CDialog::ResultOk));
     });
-    EXPECT_EQ(CMessageBox::Show(nullptr, u"SSID can not be empty"), CDialog::ResultOk);
+    EXPECT_EQ(CMessageBox(nullptr, u"SSID can not be empty").DoModal(), CDialog::ResultOk);
     EXPECT_TRUE(visible);
     EXPECT_EQ(shownText, u"SSID can not be empty");
     EXPECT_EQ(caption, u"");
     EXPECT_EQ(clock.Now(), 50ms);
 
     driver->After(10ms, [&] { driver->PressKey(*driver->FindWindow(CMessageBox::templateId), KeyReturn); });
-    EXPECT_EQ(CMessageBox::Show(nullptr, u"again"), CDialog::ResultOk);
+    EXPECT_EQ(CMessageBox(nullptr, u"again").DoModal(), CDialog::ResultOk);
     EXPECT_EQ(driver->FindWindow(CMessageBox::templateId), nullptr);
 }
 

@@ -193,7 +193,7 @@ TEST_F(ChinesePanelsTest, EveryTopLevelWindowCarriesTheIconAndTheProductName)
     driver->After(10ms, [&] { look(CAboutDlg::templateId); });
     CAboutDlg(&main).DoModal();
     driver->After(10ms, [&] { look(CMessageBox::templateId); });
-    CMessageBox::Show(&main, u"OK");
+    CMessageBox(&main, u"OK").DoModal();
     ASSERT_EQ(seen.size(), 4u);
     for (const Listed& listed : seen)
         EXPECT_TRUE(listed.icon) << listed.templateId;

@@ -3,9 +3,22 @@
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
+#include <memory>
+#include <vector>
 
 #include "ui/framework/CUi.h"
 #include "ui/framework/WindowHost.h"
+
+namespace {
+
+// The modal loops that run, outermost first: each runs inside the one before.
+struct ModalLoop {
+    CDialog* dialog;
+    std::weak_ptr<int> alive;
+};
+std::vector<ModalLoop> modalLoops;
+
+} // namespace
 
 CDialog::CDialog(int templateId, CWindow* parent) : templateId(templateId), owner(parent)
 {
@@ -71,14 +84,29 @@ int CDialog::DoModal()
         }
     }
     std::weak_ptr<int> alive = Token();
-    CUi::Instance().RunUntil([&] { return alive.expired() || ended || !Exists(); });
+    const std::size_t level = modalLoops.size();
+    modalLoops.push_back({this, alive});
+    bool enclosingEnded = false;
+    CUi::Instance().RunUntil([&] {
+        enclosingEnded = EnclosingLoopEnded(level);
+        return alive.expired() || ended || !Exists() || enclosingEnded;
+    });
+    modalLoops.resize(level);
     if (alive.expired())
         return ResultCancel;
     modal = false;
-    if (!ended && CUi::Instance().Ending())
+    if (!ended && (enclosingEnded || CUi::Instance().Ending()))
         result = ResultCancel;
     DestroyWindow();
     return result;
+}
+
+bool CDialog::EnclosingLoopEnded(std::size_t level)
+{
+    for (std::size_t i = 0; i < level && i < modalLoops.size(); ++i)
+        if (modalLoops[i].alive.expired() || modalLoops[i].dialog->ended)
+            return true;
+    return false;
 }
 
 void CDialog::EndDialog(int dialogResult)

@@ -12,7 +12,10 @@
 // other control gets a plain window of the template's class.
 //
 // DoModal runs a nested loop until EndDialog and returns its result; the
-// dialog's windows are destroyed when it ends. Results: 1 OK, 2 cancel.
+// dialog's windows are destroyed when it ends. A modal dialog that ends ends
+// every modal loop running inside its own (a message box its handler opened,
+// a popup opened over it): those return cancel, so that nothing outlives the
+// window it was opened from. Results: 1 OK, 2 cancel.
 class CDialog : public CWindow {
 public:
     static constexpr int ResultOk = 1;
@@ -48,6 +51,10 @@ protected:
     void Bind(int controlId, CWindow& control);
 
 private:
+    // Whether a loop among the first `level` modal loops (those this one runs
+    // inside) has ended or lost its dialog.
+    static bool EnclosingLoopEnded(std::size_t level);
+
     int templateId;
     CWindow* owner;
     CDialogTemplate dialogTemplate;

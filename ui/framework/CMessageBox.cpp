@@ -1,12 +1,5 @@
 #include "ui/framework/CMessageBox.h"
 
-int CMessageBox::Show(CWindow* owner, const std::u16string& message)
-{
-    CMessageBox box(owner, message);
-    box.DoModal();
-    return ResultOk;
-}
-
 bool CMessageBox::OnInitDialog()
 {
     SetText(u"");

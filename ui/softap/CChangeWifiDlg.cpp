@@ -5,7 +5,6 @@
 #include "shell/CApplicationApp.h"
 #include "ui/ModalPopup.h"
 #include "ui/WindowTexts.h"
-#include "ui/framework/CMessageBox.h"
 #include "ui/softap/CChangeQrDlg.h"
 #include "ui/softap/CChangeWifiHelpDlg.h"
 #include "ui/softap/SoftApRules.h"
@@ -198,7 +197,7 @@ bool CChangeWifiDlg::ValidateSettings()
     const SoftApVerdict verdict = CheckSoftApSettings(ssidEdit.Text(), kind, passwordEdit.Text());
     if (verdict == SoftApOk)
         return true;
-    CMessageBox::Show(this, App().language.Text(SoftApMessage(verdict)));
+    ShowMessagePopup(this, App().language.Text(SoftApMessage(verdict)));
     (verdict == SoftApSsidEmpty || verdict == SoftApSsidTooLong ? ssidEdit : passwordEdit).SetFocus();
     return false;
 }

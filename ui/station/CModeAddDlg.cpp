@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "shell/CApplicationApp.h"
-#include "ui/framework/CMessageBox.h"
+#include "ui/ModalPopup.h"
 #include "ui/station/PasswordRules.h"
 #include "ui/station/StationDialogLooks.h"
 
@@ -168,7 +168,7 @@ bool CModeAddDlg::ValidateManual()
     }
     if (!problem)
         return true;
-    CMessageBox::Show(this, language.Text(problem));
+    ShowMessagePopup(this, language.Text(problem));
     box->SetFocus();
     return false;
 }

@@ -3,7 +3,7 @@
 #include <cstring>
 
 #include "shell/CApplicationApp.h"
-#include "ui/framework/CMessageBox.h"
+#include "ui/ModalPopup.h"
 #include "ui/station/PasswordRules.h"
 #include "ui/station/StationDialogLooks.h"
 
@@ -118,7 +118,7 @@ bool CModePasswordDlg::ValidatePassword()
     const PasswordVerdict verdict = CheckPassword(passwordEdit.Text(), kind, localPassword);
     if (verdict == PasswordOk)
         return true;
-    CMessageBox::Show(this, App().language.Text(PasswordMessage(verdict)));
+    ShowMessagePopup(this, App().language.Text(PasswordMessage(verdict)));
     passwordEdit.SetFocus();
     return false;
 }

@@ -3,8 +3,8 @@
 #include <cstring>
 
 #include "shell/CApplicationApp.h"
+#include "ui/ModalPopup.h"
 #include "ui/WindowTexts.h"
-#include "ui/framework/CMessageBox.h"
 #include "ui/station/StationDialogLooks.h"
 
 using namespace std::chrono_literals;
@@ -164,7 +164,7 @@ bool CWpsDlg::VerifyPin(const std::string& pin)
 {
     if ((pin.size() == 4 || pin.size() == 8) && App().adapter.VerifyPin(pin.c_str()))
         return true;
-    CMessageBox::Show(this, App().language.Text(u"Please input correct PIN Code!"));
+    ShowMessagePopup(this, App().language.Text(u"Please input correct PIN Code!"));
     return false;
 }
 
