@@ -5,6 +5,7 @@
 #include "platform/CodePage.h"
 #include "tests/program/ProgramFixture.h"
 #include "ui/ModalPopup.h"
+#include "ui/framework/CMessageBox.h"
 #include "ui/station/CModeAddDlg.h"
 #include "ui/station/CModeConnectAckDlg.h"
 #include "ui/station/CModeConnectDlg.h"
@@ -24,6 +25,8 @@ constexpr int infoColumn = 5;
 
 class StationFlowTest : public ProgramFixture {
 protected:
+    explicit StationFlowTest(uint32_t locale = 1033) : ProgramFixture(locale) {}
+
     CModeDlg& Panel() { return window->stationPanel; }
     CAdapterWirelessZadidar& Adapter() { return program->app.adapter; }
 
@@ -35,7 +38,8 @@ protected:
                 return row;
         return -1;
     }
-    // Presses and releases the mouse on a cell as a person would; the flow
+    // Presses and releases the mouse on a cell as a person would, moving the
+    // scroll bar down first while the row is below the list's end; the flow
     // the click starts runs inside, so later actions are scheduled first.
     void ClickCell(CGridCtrl& grid, int row, int column)
     {
@@ -43,12 +47,15 @@ protected:
         for (int c = 0; c < column; ++c)
             x += grid.ColumnWidth(c);
         x += grid.ColumnWidth(column) / 2;
-        for (int y = 0; y < grid.ClientSize().height; ++y)
-            if (grid.CellFromPoint({x, y}).row == row) {
-                driver->Press(grid, {x, y + 5});
-                driver->Release(grid, {x, y + 5});
-                return;
-            }
+        for (int position = 0; position < grid.RowCount(); ++position) {
+            for (int y = 0; y + 5 < grid.ClientSize().height; ++y)
+                if (grid.CellFromPoint({x, y}).row == row && grid.CellFromPoint({x, y + 5}).row == row) {
+                    driver->Press(grid, {x, y + 5});
+                    driver->Release(grid, {x, y + 5});
+                    return;
+                }
+            grid.OnVScroll(position + 1);
+        }
         ADD_FAILURE() << "row " << row << " is not in sight";
     }
     void ClickNetwork(const std::string& ssid, int column = nameColumn)
@@ -107,6 +114,12 @@ protected:
             if (CDialog* dialog = driver->FindWindow(id); dialog && dialog->IsVisible())
                 return true;
         return false;
+    }
+    // The message box on screen, or null.
+    CDialog* MessageBox()
+    {
+        CDialog* box = driver->FindWindow(CMessageBox::templateId);
+        return box && box->IsVisible() ? box : nullptr;
     }
     void End(std::chrono::milliseconds when)
     {
@@ -204,14 +217,24 @@ TEST_F(StationFlowTest, AWrongKeyGivesTheRedPromptWithItThenTheRightOneLinksAndT
             driver->Click(details->disconnectButton);
         });
         ClickCell(Panel().connectedGrid, 1, nameColumn);
+        EXPECT_EQ(clock.Now(), 60500ms);
         EXPECT_FALSE(Adapter().autoConnectEnabled);
         EXPECT_FALSE(Panel().connectedGrid.IsVisible());
     });
+    // The user's own disconnect is not answered with a rescan: the tick that
+    // sees the link gone (62001 ms) arms nothing, so there is no survey 3 s
+    // later and no redraw 5 s after that, where a dropped link has them.
+    At(62002ms, [&] {
+        EXPECT_EQ(program->app.shownLinkState, LinkDisconnected);
+        EXPECT_FALSE(Panel().userDisconnected);
+        EXPECT_FALSE(CUi::Instance().HasTimer(&Panel(), CModeDlg::lostLinkScanTimer));
+    });
+    At(65000ms, [&] { EXPECT_FALSE(CUi::Instance().HasTimer(&Panel(), CModeDlg::lostLinkScanTimer)); });
     At(70000ms, [&] {
+        EXPECT_FALSE(CUi::Instance().HasTimer(&Panel(), CModeDlg::lostLinkRedrawTimer));
+        EXPECT_FALSE(Adapter().autoConnectEnabled);
         EXPECT_EQ(Link(), LinkDisconnected);
         EXPECT_GT(RowOf(Panel().networkGrid, "Lindqvist Home"), 0);
-        // The user's own disconnect is not answered with a rescan.
-        EXPECT_FALSE(CUi::Instance().HasTimer(&Panel(), CModeDlg::lostLinkScanTimer));
         driver->After(500ms, [&] {
             auto* dialog = Open<CModePasswordDlg>();
             ASSERT_NE(dialog, nullptr);
@@ -279,6 +302,58 @@ TEST_F(StationFlowTest, UnpluggedDuringThePasswordOrTheWaitEndsTheFlowWithNothin
         EXPECT_EQ(LastProfileSsid(), "");
     });
     End(62100ms);
+    Run();
+}
+
+TEST_F(StationFlowTest, UnpluggedUnderAMessageBoxClosesItWithItsDialogAndTheProgramGoesOn)
+{
+    // The password dialog refuses a short key; the adapter goes while it says so.
+    At(20000ms, [&] {
+        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"short"); });
+        driver->After(1500ms, [&] {
+            ASSERT_NE(MessageBox(), nullptr);
+            machine.world.Unplug();
+        });
+        ClickNetwork("Lindqvist Home");
+        EXPECT_LE(clock.Now(), 22001ms); // closed by the main window's next tick, not by a click
+        EXPECT_EQ(MessageBox(), nullptr);
+        EXPECT_EQ(ActivePopup(), nullptr);
+        EXPECT_EQ(LastProfileSsid(), "");
+        EXPECT_TRUE(Panel().idle);
+    });
+    At(24000ms, [&] {
+        EXPECT_FALSE(AnyFlowWindowOpen());
+        EXPECT_EQ(MessageBox(), nullptr);
+        machine.world.Plug();
+    });
+    // Manual add refuses an empty name; the adapter goes again.
+    At(45000ms, [&] {
+        window->ShowForAdapterState(true); // as the tray icon brings it back
+        WhenOpen<CModeAddDlg>(500ms, [&](CModeAddDlg* dialog) { driver->Click(dialog->okButton); });
+        driver->After(1500ms, [&] {
+            ASSERT_NE(MessageBox(), nullptr);
+            EXPECT_EQ(MessageBox()->Control(CMessageBox::messageId)->Text(), u"SSID can not be empty");
+            machine.world.Unplug();
+        });
+        driver->Click(Panel().manualAddLink);
+        EXPECT_LE(clock.Now(), 48001ms);
+        EXPECT_EQ(MessageBox(), nullptr);
+        EXPECT_EQ(ActivePopup(), nullptr);
+        EXPECT_EQ(LastProfileSsid(), "");
+        EXPECT_TRUE(Panel().idle);
+    });
+    // Plugged in again, the program lists the networks and connects as before.
+    At(50000ms, [&] {
+        EXPECT_FALSE(AnyFlowWindowOpen());
+        machine.world.Plug();
+    });
+    At(75000ms, [&] {
+        window->ShowForAdapterState(true);
+        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
+        ClickNetwork("Lindqvist Home");
+        EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
+    });
+    End(90000ms);
     Run();
 }
 
@@ -409,17 +484,24 @@ TEST_F(StationMoreFlowsTest, ALinkTheAccessPointDropsIsRescannedAfterThreeSecond
         ASSERT_TRUE(machine.world.SetNetwork({0x9c, 0xc7, 0xa6, 0x12, 0x40, 0x01}, {{"in_range", "no"}}, error))
             << error;
     });
-    // The next poll sees the link gone: a survey 3 s later, a redraw 5 s after.
+    // The next poll (30001 ms) sees the link gone: a survey 3 s later, a
+    // redraw 5 s after that; the adapter still joins again by itself.
     At(32002ms, [&] {
         EXPECT_EQ(program->app.shownLinkState, LinkDisconnected);
         EXPECT_TRUE(CUi::Instance().HasTimer(&Panel(), CModeDlg::lostLinkScanTimer));
         EXPECT_FALSE(Panel().connectedGrid.IsVisible());
+        EXPECT_TRUE(Adapter().autoConnectEnabled);
     });
-    At(35002ms, [&] {
+    At(33000ms, [&] { EXPECT_TRUE(CUi::Instance().HasTimer(&Panel(), CModeDlg::lostLinkScanTimer)); });
+    At(33002ms, [&] {
         EXPECT_FALSE(CUi::Instance().HasTimer(&Panel(), CModeDlg::lostLinkScanTimer));
         EXPECT_TRUE(CUi::Instance().HasTimer(&Panel(), CModeDlg::lostLinkRedrawTimer));
     });
-    At(40002ms, [&] { EXPECT_FALSE(CUi::Instance().HasTimer(&Panel(), CModeDlg::lostLinkRedrawTimer)); });
+    At(38000ms, [&] { EXPECT_TRUE(CUi::Instance().HasTimer(&Panel(), CModeDlg::lostLinkRedrawTimer)); });
+    At(38002ms, [&] {
+        EXPECT_FALSE(CUi::Instance().HasTimer(&Panel(), CModeDlg::lostLinkRedrawTimer));
+        EXPECT_TRUE(Adapter().autoConnectEnabled);
+    });
     End(40100ms);
     Run();
 }
@@ -483,5 +565,90 @@ TEST_F(StationMoreFlowsTest, AHundredAndTwentyEightNetworksAreListedAndScrollToT
     End(20100ms);
     Run();
 }
+
+} // namespace
+
+namespace {
+
+// Each secured network of the shipped world joined by a click on its row and
+// its key as the world file gives it, in the locale a person may have: the
+// name shown, the link, the profiles saved.
+struct SecuredNetwork {
+    const char* label;
+    std::string ssid;            // as the access point announces it
+    std::u16string shown;        // the row's text in the code page
+    std::u16string key;
+    int keyIndex;                // WEP: the key index and authentication chosen
+    int authentication;
+    const char* codePage;
+    uint32_t locale;
+};
+
+class StationSecuredNetworkTest : public StationFlowTest, public ::testing::WithParamInterface<SecuredNetwork> {
+protected:
+    StationSecuredNetworkTest() : StationFlowTest(GetParam().locale) { SetLocalCodePage(GetParam().codePage); }
+    ~StationSecuredNetworkTest() override { SetLocalCodePage(""); }
+};
+
+// "家庭网络" in GBK, as the Chinese routers of the time announced it.
+const std::string gbkHome = "\xBC\xD2\xCD\xA5\xCD\xF8\xC2\xE7";
+
+TEST_P(StationSecuredNetworkTest, ARowClickedAndItsKeyTypedLinksAndIsSaved)
+{
+    const SecuredNetwork& network = GetParam();
+    At(20000ms, [&] {
+        CGridCtrl& grid = Panel().networkGrid;
+        int row = -1;
+        for (int r = 1; r < grid.RowCount(); ++r)
+            if (grid.GetCell(r, nameColumn)->text == network.shown)
+                row = r;
+        ASSERT_GT(row, 0) << Utf16ToUtf8(network.shown) << " is not listed";
+        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg* dialog) {
+            EXPECT_NE(dialog->message.text.find(network.shown), std::u16string::npos);
+            if (dialog->keyIndexList.IsVisible()) {
+                dialog->keyIndexList.SetCurrentSelection(network.keyIndex);
+                dialog->authenticationList.SetCurrentSelection(network.authentication);
+            }
+            EnterPassword(network.key);
+        });
+        ClickCell(grid, row, nameColumn);
+        EXPECT_EQ(LastProfileSsid(), network.ssid);
+        NetworkRecord record = {};
+        for (int i = 0; i < Panel().snapshotCount; ++i)
+            if (std::string(Panel().scanSnapshot.records[i].ssid) == network.ssid)
+                record = Panel().scanSnapshot.records[i];
+        VuvProfile saved = {};
+        EXPECT_EQ(Adapter().IsSavedNetwork(record, saved), 1);
+    });
+    At(30000ms, [&] {
+        char ssid[33] = {};
+        uint8_t bssid[6] = {};
+        EXPECT_EQ(Adapter().QueryLink(ssid, bssid), LinkConnected);
+        EXPECT_EQ(std::string(ssid), network.ssid);
+        EXPECT_EQ(Panel().connectedGrid.GetCell(1, nameColumn)->text, network.shown);
+        EXPECT_FALSE(AnyFlowWindowOpen());
+    });
+    End(30100ms);
+    Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    World, StationSecuredNetworkTest,
+    ::testing::Values(
+        SecuredNetwork{"Wpa2", "Lindqvist Home", u"Lindqvist Home", u"correct horse battery", 0, 0, "CP1252", 1033},
+        SecuredNetwork{"WpaWpa2", "Rosewood Office", u"Rosewood Office", u"Rosewood-2026!", 0, 0, "CP1252", 1033},
+        SecuredNetwork{"WepShared", "Workshop WEP", u"Workshop WEP", u"OldPrinter!13", 0, 1, "CP1252", 1033},
+        SecuredNetwork{"WpaGbkInChinese", gbkHome, u"\u5BB6\u5EAD\u7F51\u7EDC", u"jiating888", 0, 0, "CP936", 2052},
+        // Elsewhere its bytes read as the local code page's (UTF-8 marks what
+        // does not decode): unreadable, but a row of its own that joins.
+        SecuredNetwork{"WpaGbkInEnglish", gbkHome, u"\u00BC\u00D2\u00CD\u00A5\u00CD\u00F8\u00C2\u00E7",
+                       u"jiating888", 0, 0, "CP1252", 1033},
+        SecuredNetwork{"WpaGbkInUtf8", gbkHome, u"\uFFFD\uFFFD\u0365\uFFFD\uFFFD\uFFFD\uFFFD", u"jiating888", 0, 0,
+                       "UTF-8", 1033},
+        SecuredNetwork{"Wpa2Utf8InChinese", "\xE5\x92\x96\xE5\x95\xA1\xE9\xA6\x86\xE6\x97\xA0\xE7\xBA\xBF\xE7\xBD\x91\xE7\xBB\x9C",
+                       u"\u5496\u5561\u9986\u65E0\u7EBF\u7F51\u7EDC", u"12345678abc", 0, 0, "CP936", 2052},
+        SecuredNetwork{"Wpa2Utf8InUtf8", "\xE5\x92\x96\xE5\x95\xA1\xE9\xA6\x86\xE6\x97\xA0\xE7\xBA\xBF\xE7\xBD\x91\xE7\xBB\x9C",
+                       u"\u5496\u5561\u9986\u65E0\u7EBF\u7F51\u7EDC", u"12345678abc", 0, 0, "UTF-8", 1033}),
+    [](const ::testing::TestParamInfo<SecuredNetwork>& info) { return std::string(info.param.label); });
 
 } // namespace
