@@ -149,4 +149,43 @@ TEST_F(StationPanelTest, TheSixColumnsFitThePanelWithRoomForTheScrollBar)
     }
 }
 
+// The pointer over the panel's own background gives the list the keyboard
+// focus (and with it the wheel) only between 81 and 359 pixels down.
+TEST_F(StationPanelTest, ThePointerInTheFocusBandGivesTheListTheFocus)
+{
+    CApplicationDlg window;
+    ASSERT_TRUE(window.Create());
+    window.Show(true);
+    CModeDlg& panel = window.stationPanel;
+    panel.Show(true);
+    // Connected: the connected row above, the list at its place below.
+    panel.ApplyLayout(true);
+    panel.connectedGrid.Show(true);
+    panel.networkGrid.Show(true);
+    panel.networkGrid.Enable(true);
+    struct Case {
+        int y;
+        bool focused;
+    };
+    for (Case c : {Case{10, false}, {90, true}, {330, true}, {359, true}, {360, false}, {370, false}}) {
+        // A point at that height with no control under it.
+        auto covered = [&](int x) {
+            for (CWindow* child : panel.Children())
+                if (child->IsVisible() && child->Rect().Contains({x, c.y}))
+                    return true;
+            return false;
+        };
+        int x = 0;
+        while (x < panel.ClientSize().width && covered(x))
+            ++x;
+        ASSERT_LT(x, panel.ClientSize().width) << c.y;
+        panel.connectedGrid.SetFocus();
+        driver->RunFor(std::chrono::milliseconds(1));
+        ASSERT_FALSE(panel.networkGrid.HasFocus());
+        driver->MoveMouse(panel, {x, c.y});
+        EXPECT_EQ(panel.networkGrid.HasFocus(), c.focused) << c.y;
+        driver->MoveMouseAway(panel);
+    }
+}
+
 } // namespace
