@@ -174,7 +174,11 @@ int main(int argc, char** argv)
     setenv("QT_QPA_PLATFORM", "offscreen", 0);
     output = argv[1];
     const std::string tool = ModulePath();
-    resources = argc > 2 && argv[2][0] ? std::string(argv[2]) + "/" : tool.substr(0, tool.rfind('/') + 1);
+    // Absolute, as the program's own folder always is: the adapter starts the
+    // DHCP server only from an absolute folder, and without it no phone gets an address.
+    resources = std::filesystem::absolute(argc > 2 && argv[2][0] ? std::string(argv[2]) + "/"
+                                                                 : tool.substr(0, tool.rfind('/') + 1))
+                    .string();
     std::filesystem::create_directories(output);
     // A scratch folder: the templates beside a link to the skin (the icon of
     // the About box is found through it), and the registry's state.
@@ -187,7 +191,7 @@ int main(int argc, char** argv)
     std::filesystem::create_directories(scratch + "run");
     std::filesystem::permissions(scratch + "run", std::filesystem::perms::owner_all);
     setenv("XDG_RUNTIME_DIR", (scratch + "run").c_str(), 1);
-    std::filesystem::create_directory_symlink(std::filesystem::absolute(resources + "Skin"), scratch + "Skin");
+    std::filesystem::create_directory_symlink(resources + "Skin", scratch + "Skin");
     for (const auto& entry : std::filesystem::directory_iterator(resources + "dialogs"))
         std::filesystem::copy_file(entry.path(), templates + entry.path().filename().string());
     WriteGalleryTemplate(templates);
