@@ -447,6 +447,58 @@ TEST_F(SoftApSettingsTest, TheClientListShowsTheJoinedPhonesAndLosesOneThatLeave
     Run();
 }
 
+// Since when each phone is connected, as the list shows it: a phone that
+// rejoins counts from its return, also after a shift to Station and back.
+TEST_F(SoftApSettingsTest, APhoneThatRejoinsCountsFromItsReturnAlsoAfterAShiftToStationAndBack)
+{
+    // The time the list shows for its one phone, read in the list opened by a click.
+    auto listedTime = [this](std::u16string& time) {
+        driver->After(1500ms, [this, &time] {
+            auto* list = dynamic_cast<CChangeClientsDlg*>(ActivePopup());
+            ASSERT_NE(list, nullptr);
+            EXPECT_EQ(list->grid.RowCount(), 2);
+            time = list->grid.RowCount() == 2 ? list->grid.GetCell(1, 2)->text : u"";
+            driver->Click(list->closeButton);
+        });
+        driver->Click(Panel().countText);
+    };
+    auto joined = [this] { return Panel().countText.Text() == u"Current Connection: 1"; };
+    std::u16string time;
+    OnceUp([&] {
+        AddPhone("Pixel", Passphrase());
+        When(1ms, joined, [&] {
+            driver->After(40s, [&] {
+                listedTime(time);
+                EXPECT_GE(time, u"0:00:40");
+                ASSERT_TRUE(machine.world.RemovePhone("Pixel"));
+                When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 0"; }, [&] {
+                    AddPhone("Pixel", Passphrase());
+                    When(1ms, joined, [&] {
+                        listedTime(time);
+                        EXPECT_LT(time, u"0:00:05") << "counts from its return";
+                        driver->After(40s, [&] {
+                            driver->Click(window->stationTabButton);
+                            driver->Click(StationTabPanel().shiftPanel.shiftButton);
+                            When(1ms, [&] { return !ShiftRunning(); }, [&] {
+                                ShiftToSoftAp();
+                                When(1ms, [&] { return ShowsSuccess() && !ShiftRunning(); }, [&] {
+                                    EXPECT_TRUE(Panel().roster.clients.empty()) << "the list starts empty";
+                                    When(1ms, joined, [&] {
+                                        listedTime(time);
+                                        EXPECT_LT(time, u"0:00:05") << "counts from the new access point";
+                                        End();
+                                    });
+                                });
+                            });
+                        });
+                    });
+                });
+            });
+        });
+    });
+    Run();
+}
+
 TEST_F(SoftApSettingsTest, TheQrCodeCarriesTheAccessPointAndItsSsidShowsUnderIt)
 {
     OnceUp([&] {

@@ -53,6 +53,9 @@ void CChangeDlg::ShowState(int state)
     CApplicationApp& app = App();
     const CSettings& settings = app.settings;
     const CLanguageCatalog& language = app.language;
+    // The access point came up, went down or the mode shifted: whoever was on
+    // it before counts from when the list next shows it.
+    roster.clients.clear();
     if (state >= PanelApDown && state <= PanelOfferStation) {
         const std::string* images[] = {&app.skin.changeFailure, &app.skin.changeWifi, &app.skin.changeMode,
                                        &app.skin.changeWifi};

@@ -10,8 +10,9 @@
 
 // The devices on the access point as its station list gives them (the MAC,
 // and the address the DHCP server leased, once there is one), each with the
-// time it was first seen in the list; one that leaves is forgotten, so it
-// counts from its return.
+// time it was first seen in the list; one that leaves is forgotten when the
+// list is next read, so it counts from its return. The panel empties it at
+// each new state of the access point.
 class CClientRoster {
 public:
     struct Client {
