@@ -22,10 +22,10 @@ class SoftApFlowTest : public ProgramFixture {
 protected:
     explicit SoftApFlowTest(uint32_t locale = 1033) : ProgramFixture(locale) {}
 
-    CApplicationApp& app = program->app;
+    CApplicationApp& app = program->app; // the first program's: a test that starts another reads program->app
     CChangeDlg& Panel() { return window->softApPanel; }
     CChangeDlg& StationTabPanel() { return window->stationSoftApPanel; }
-    CAdapterWirelessZadidar& Adapter() { return app.adapter; }
+    CAdapterWirelessZadidar& Adapter() { return program->app.adapter; }
 
     // Runs `action` once `ready` holds, looking every 250 ms from `after` on,
     // for at most three minutes.
@@ -192,6 +192,32 @@ TEST_F(SoftApFlowTest, ShiftBackToStationFromTheStationTabEndsAtTheFirstTickOnTh
     Run();
 }
 
+// A switch that says it is over within the first second: the shift still
+// ends only at the first tick of the panel's timer.
+TEST_F(SoftApFlowTest, AShiftToSoftApWhoseSwitchEndsWithinASecondEndsAtTheFirstTick)
+{
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        driver->After(400ms, [&] {
+            Adapter().modeSwitchDone = true;
+            Adapter().modeSwitching = false;
+        });
+        driver->After(999ms, [&] {
+            EXPECT_TRUE(ShiftRunning());
+            EXPECT_EQ(Panel().resultText.Text(), u"Shifting...");
+        });
+        driver->After(1001ms, [&] {
+            EXPECT_FALSE(ShiftRunning());
+            EXPECT_TRUE(ShowsSuccess());
+            EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
+        });
+        // The adapter's own switch runs on to its end.
+        When(1001ms, [&] { return machine.world.Status().softApRunning && Adapter().modeSwitchDone; },
+             [&] { End(); });
+    });
+    Run();
+}
+
 // A switch that never says it is over: the shift gives up after its limit.
 TEST_F(SoftApFlowTest, AShiftEndsByItsTickLimitSixtyTowardsStationAndOneHundredTwentyTowardsSoftAp)
 {
@@ -247,6 +273,40 @@ TEST_F(SoftApFlowTest, ARestartInSoftApModeShowsTheWaitAndBringsTheAccessPointBa
             EXPECT_TRUE(machine.world.Status().softApRunning);
             AddPhone("Pixel", Passphrase());
             When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] { End(); });
+        });
+    });
+    Run();
+}
+
+TEST_F(SoftApFlowTest, ShiftedToSoftApAndStartedAgainOnTheSameStoreTheAccessPointIsBackOnItsTab)
+{
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return ShowsSuccess() && !ShiftRunning(); }, [&] { End(); });
+    });
+    Run();
+
+    // The computer restarts: the adapter loses its power and with it the
+    // access point, and the program starts again on what it stored.
+    program.reset();
+    machine.world.Unplug();
+    machine.world.Plug();
+    ASSERT_FALSE(machine.world.Status().softApRunning);
+    program = std::make_unique<CZarnwellProgram>(machine);
+    At(clock.Now() + 1ms, [&] {
+        When(1ms, [&] { return dynamic_cast<CChangeWaitDlg*>(ActivePopup()) != nullptr; }, [&] {
+            EXPECT_EQ(static_cast<CChangeWaitDlg*>(ActivePopup())->text.Text(), u"Sharing...");
+            When(1ms, [&] { return ActivePopup() == nullptr; }, [&] {
+                EXPECT_EQ(program->app.currentMode, ModeSoftAp);
+                EXPECT_NE(program->app.softApTabActive, 0);
+                EXPECT_TRUE(Panel().IsVisible());
+                EXPECT_TRUE(ShowsSuccess());
+                EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
+                EXPECT_TRUE(Panel().settingsPanel.IsVisible());
+                EXPECT_TRUE(machine.world.Status().softApRunning);
+                AddPhone("Pixel", Passphrase());
+                When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] { End(); });
+            });
         });
     });
     Run();
