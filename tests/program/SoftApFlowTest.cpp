@@ -369,7 +369,8 @@ TEST_F(SoftApSettingsTest, ANewPasswordReconfiguresTheAccessPointTheOldPhoneDrop
             EXPECT_TRUE(Editor().cancelButton.IsVisible());
             EXPECT_EQ(Editor().changeButton.Text(), u"OK");
             Retype(Editor().ssidEdit, u"Kavlo Lounge");
-            Editor().securityList.SetCurrentSelection(2);
+            driver->Choose(Editor().securityList, 2);
+            EXPECT_EQ(Editor().securityList.Text(), u"WPA2-PSK");
             Retype(Editor().passwordEdit, u"new-secret-42");
             driver->Click(Editor().changeButton);
             EXPECT_FALSE(Editor().editMode);
@@ -426,8 +427,7 @@ TEST_F(SoftApSettingsTest, RefusedInputStaysInEditModeAndCancelPutsBackTheLoaded
         EXPECT_EQ(shown, u"Password must be 64 Hexadecimal or 8 to 63 ASCII characters!");
         EXPECT_TRUE(Editor().passwordEdit.HasFocus());
         // "None" empties and disables the password.
-        Editor().securityList.SetCurrentSelection(0);
-        Editor().OnCommand(CChangeWifiDlg::securityListId);
+        driver->Choose(Editor().securityList, 0);
         EXPECT_FALSE(Editor().passwordEdit.IsEnabled());
         EXPECT_EQ(Editor().passwordEdit.Text(), u"");
         driver->Click(Editor().cancelButton);

@@ -1,7 +1,9 @@
 #include "ui/framework/CUiDriver.h"
 
+#include <QAbstractItemView>
 #include <QAccessible>
 #include <QApplication>
+#include <QComboBox>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -171,6 +173,26 @@ void CUiDriver::Click(CWindow& control)
     if (alive.expired() || !control.Exists())
         return;
     Release(control, centre);
+}
+
+void CUiDriver::Choose(CWindow& combo, int index)
+{
+    auto* box = qobject_cast<QComboBox*>(WidgetOf(combo));
+    if (!box)
+        return;
+    // The field, one line high: the template's height is that of the dropped list.
+    const CPoint field{box->width() / 2, box->height() / 2};
+    MoveMouse(combo, field);
+    Press(combo, field);
+    QAbstractItemView* list = box->view();
+    if (!list->isVisible())
+        return;
+    // Held down, the pointer goes to the item and lets go there.
+    const QPoint item = list->visualRect(box->model()->index(index, box->modelColumn())).center();
+    QTest::mouseMove(list->viewport(), item);
+    Settle();
+    QTest::mouseRelease(list->viewport(), Qt::LeftButton, Qt::NoModifier, item);
+    Settle();
 }
 
 void CUiDriver::Type(CWindow& control, const std::u16string& text)

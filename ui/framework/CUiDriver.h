@@ -39,6 +39,9 @@ public:
     void Wheel(CWindow& window, CPoint point, int notches);
     // Pointer to the centre, button down, button up.
     void Click(CWindow& control);
+    // The button pressed on a combo box's field, which drops its list down, the
+    // pointer moved onto the item at `index` and the button let go there.
+    void Choose(CWindow& combo, int index);
     // Focus to the control, then the text as key presses.
     void Type(CWindow& control, const std::u16string& text);
     // A key-down and key-up of a virtual key aimed at `window` (its focus).
