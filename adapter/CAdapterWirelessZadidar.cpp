@@ -201,12 +201,11 @@ void CAdapterWirelessZadidar::PollAdapter()
 
     if ((adapterState == AdapterNone || adapterState == AdapterDisabled) && initialised) {
         initialised = false;
-        wpsRun = false;
-        wpsStatus = 0;
         buttonWatchRun = false;
         buttonWatchEvent.Set();
-        for (WorkerSlot slot : {SlotButtonWatch, SlotStationMode, SlotSoftApMode, SlotWps, SlotSoftApRetry})
+        for (WorkerSlot slot : {SlotButtonWatch, SlotStationMode, SlotSoftApMode, SlotSoftApRetry})
             StopWorker(slot);
+        EndWps();
     }
 }
 

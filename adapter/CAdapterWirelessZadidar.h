@@ -231,9 +231,11 @@ private:
     bool WaitForAccessPoint();
     void EnterApMode(int attempts);
     void TurnRadioOn();
-    // A user connect replaces a WPS attempt: the engine is stopped before
-    // connectProfile is written or copied, so it cannot overwrite it.
-    void EndWpsForConnect();
+    // Stops the WPS worker and leaves the engine idle, whatever it was doing;
+    // the Locked one with wpsLock held. A user connect ends WPS before
+    // connectProfile is written or copied, so the engine cannot overwrite it.
+    void EndWps();
+    void EndWpsLocked();
     void SetConnectProfile(const VuvProfile& profile);
     void RunIpconfig(const char* command, const char* connection);
     bool RunDhcpProgram(const std::string& arguments);

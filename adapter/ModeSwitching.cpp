@@ -32,9 +32,8 @@ void CAdapterWirelessZadidar::BeginStationMode()
 void CAdapterWirelessZadidar::BeginSoftApMode()
 {
     modeSwitching = true;
-    wpsRun = false;
-    wpsStatus = 0;
-    for (WorkerSlot slot : {SlotWps, SlotStationMode, SlotSoftApMode, SlotSoftApRetry})
+    EndWps();
+    for (WorkerSlot slot : {SlotStationMode, SlotSoftApMode, SlotSoftApRetry})
         StopWorker(slot);
     StartWorker(SlotSoftApMode, [this] { SwitchToSoftAp(); });
     networkMode = 1;

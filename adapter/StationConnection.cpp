@@ -158,7 +158,7 @@ void CAdapterWirelessZadidar::ConnectToNetwork(const NetworkRecord& record, cons
     VuvProfile profile;
     BuildProfileFromNetwork(record, description, profile);
     KeepWepKeyText(profile, description);
-    EndWpsForConnect();
+    EndWps();
     SetConnectProfile(profile);
     BeginConnect();
 }
@@ -168,7 +168,7 @@ void CAdapterWirelessZadidar::ConnectManual(const NetworkDescription& descriptio
     VuvProfile profile;
     BuildProfileFromDescription(description, profile);
     KeepWepKeyText(profile, description);
-    EndWpsForConnect();
+    EndWps();
     SetConnectProfile(profile);
     BeginConnect();
 }
@@ -443,19 +443,11 @@ void CAdapterWirelessZadidar::BeginAutoConnect()
     });
 }
 
-void CAdapterWirelessZadidar::EndWpsForConnect()
-{
-    std::lock_guard lock(*wpsLock);
-    wpsRun = false;
-    wpsStatus = WpsIdle;
-    StopWorker(SlotWps);
-}
-
 // A new connect replaces a running WPS attempt or connect. The profile is
 // copied once the WPS worker has ended: until then it may still write it.
 void CAdapterWirelessZadidar::BeginConnect()
 {
-    EndWpsForConnect();
+    EndWps();
     VuvProfile profile = ConnectProfile();
     StartWorker(SlotConnect, [this, profile] {
         connectBusy = true;

@@ -96,9 +96,7 @@ void CAdapterWirelessZadidar::StartWps(const WpsRequest& request)
 void CAdapterWirelessZadidar::BeginWps()
 {
     wpsCountdown = 0;
-    wpsRun = false;
-    wpsStatus = WpsIdle;
-    StopWorker(SlotWps);
+    EndWpsLocked();
     wpsRun = true;
     WpsRequest request = wpsRequest;
     StartWorker(SlotWps, [this, request] {
@@ -112,11 +110,22 @@ void CAdapterWirelessZadidar::StopWps()
 {
     std::lock_guard lock(*wpsLock);
     lib.RT_WS2_stop();
+    EndWpsLocked();
+}
+
+void CAdapterWirelessZadidar::EndWps()
+{
+    std::lock_guard lock(*wpsLock);
+    EndWpsLocked();
+}
+
+void CAdapterWirelessZadidar::EndWpsLocked()
+{
     wpsRun = false;
     wpsStatus = WpsIdle;
     StopWorker(SlotWps);
-    // An engine that ended by itself during the wait has published its result
-    // over the reset; stopped means idle.
+    // The engine notices the stop after its pause and publishes its failure
+    // while the stop still waits for it; stopped means idle.
     wpsStatus = WpsIdle;
 }
 

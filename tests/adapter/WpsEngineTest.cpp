@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -278,6 +279,38 @@ TEST_F(WpsEngineTest, StopEndsTheAttemptWithNoCallAfter)
     EXPECT_EQ(recorder.Calls().size(), calls);
     EXPECT_EQ(Link(), LinkDisconnected);
     EXPECT_FALSE(adapter->connectBusy);
+}
+
+// Whatever stops an attempt leaves the engine idle: the engine notices the
+// stop after its one-second pause and would publish its failure then, while
+// the stop still waits for it.
+TEST_F(WpsEngineTest, EveryStopLeavesTheEngineIdle)
+{
+    struct Case {
+        const char* name;
+        std::function<void(CAdapterWirelessZadidar&)> stop;
+    };
+    const Case cases[] = {
+        {"the window's stop", [](CAdapterWirelessZadidar& a) { a.StopWps(); }},
+        {"the switch to the access point", [](CAdapterWirelessZadidar& a) { a.BeginSoftApMode(); }},
+        {"a user connect", [](CAdapterWirelessZadidar& a) {
+             NetworkDescription description = {};
+             memcpy(description.ssid, "Cafe", 4);
+             a.ConnectManual(description);
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        adapter->StartWps(PushButton());
+        clock.FastForwardBy(5s);
+        ASSERT_EQ(adapter->wpsStatus, WpsRunning);
+        c.stop(*adapter);
+        EXPECT_EQ(adapter->wpsStatus, WpsIdle);
+        clock.FastForwardBy(10s);
+        EXPECT_EQ(adapter->wpsStatus, WpsIdle);
+        adapter->BeginStationMode();
+        clock.FastForwardBy(10s);
+    }
 }
 
 // A user connect replaces the attempt: the engine is stopped before the
