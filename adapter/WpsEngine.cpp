@@ -192,9 +192,13 @@ void CAdapterWirelessZadidar::ConnectWithWpsCredential(const WpsCredential& cred
         memcpy(profile.passphrase, credential.wepKeyTexts[index], length);
         profile.passphraseLength = static_cast<uint32_t>(length);
     }
+    // The user chose this network as much as one clicked in the list: it is
+    // stored the same way, and joined again when its link drops, even after
+    // an earlier Disconnect.
     SetConnectProfile(profile);
-    SaveProfile("Profile", profile);
-    autoConnectRetries = 3;
+    if (profile.flags & ProfilePrivacy)
+        AutoSaveProfile();
+    SaveConnectProfile();
     ApplyProfile(profile);
 }
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstring>
 #include <string>
 
@@ -66,6 +67,14 @@ protected:
             return "";
         return std::string(profile.ssid, strnlen(profile.ssid, sizeof profile.ssid));
     }
+    bool AutoSaved(const char* ssid)
+    {
+        VuvProfile saved = {};
+        bool found = false, full = false;
+        std::string oldest, matched;
+        Adapter().FindAutoSavedProfile(ssid, saved, found, full, oldest, matched);
+        return found;
+    }
     static void ExpectFailure(CWpsDlg& dialog, const std::u16string& reason)
     {
         EXPECT_EQ(dialog.connectPanel.headline.text, u"Connection failed");
@@ -113,11 +122,7 @@ TEST_F(WpsFlowTest, PushButtonFromTheWindowConnectsSavesAndRefreshesTheList)
     At(40s, [&] {
         EXPECT_EQ(LinkedSsid(), home);
         EXPECT_EQ(LastProfileSsid(), home);
-        VuvProfile saved = {};
-        bool found = false, full = false;
-        std::string oldest, matched;
-        Adapter().FindAutoSavedProfile(home, saved, found, full, oldest, matched);
-        EXPECT_TRUE(found);
+        EXPECT_TRUE(AutoSaved(home));
     });
     End(41s);
     Run();
@@ -136,6 +141,36 @@ TEST_F(WpsFlowTest, TheAdaptersOwnButtonConnectsAndSaves)
         EXPECT_EQ(LastProfileSsid(), office);
     });
     End(31s);
+    Run();
+}
+
+// A WPS join is the user's own choice of network, as a click in the list is:
+// after an earlier Disconnect it is stored for the password dialog and joined
+// again when the access point drops it.
+TEST_F(WpsFlowTest, AWpsJoinAfterADisconnectIsJoinedAgainWhenItsLinkDrops)
+{
+    const std::array<uint8_t, 6> officeBssid = {0x00, 0x1f, 0x33, 0x8a, 0x02, 0xc4};
+    At(20s, [&] {
+        Adapter().Disconnect();
+        PressRouter(office);
+        machine.world.PressWpsButton();
+    });
+    At(30s, [&] {
+        ASSERT_EQ(Link(), LinkConnected);
+        EXPECT_TRUE(AutoSaved(office));
+        std::string error;
+        ASSERT_TRUE(machine.world.SetNetwork(officeBssid, {{"in_range", "no"}}, error)) << error;
+    });
+    At(35s, [&] {
+        EXPECT_EQ(Link(), LinkDisconnected);
+        std::string error;
+        ASSERT_TRUE(machine.world.SetNetwork(officeBssid, {{"in_range", "yes"}}, error)) << error;
+    });
+    At(80s, [&] {
+        EXPECT_EQ(Link(), LinkConnected);
+        EXPECT_EQ(LinkedSsid(), office);
+    });
+    End(80100ms);
     Run();
 }
 

@@ -206,12 +206,9 @@ void CWpsDlg::OnConnect()
 
 void CWpsDlg::PollWps()
 {
-    CApplicationApp& app = App();
-    CAdapterWirelessZadidar& adapter = app.adapter;
-    const int status = adapter.wpsStatus;
+    const int status = App().adapter.wpsStatus;
     int display = -1;
     if (status == WpsSucceeded) {
-        adapter.AutoSaveProfile();
         connectPanel.ShowWpsResult(1, 1, WpsDisplaySuccess);
         SetConnectLook(LookConnect);
         EnableRadios(true);
