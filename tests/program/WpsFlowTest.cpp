@@ -350,6 +350,33 @@ TEST_F(WpsFlowTest, ClosingTheWindowDuringAnAttemptStopsIt)
     Run();
 }
 
+// Closed at the instant after Connect, before the engine has even begun:
+// the attempt the window started ends all the same.
+TEST_F(WpsFlowTest, ClosingTheWindowRightAfterConnectStopsTheAttempt)
+{
+    WithWpsWindow(20s, {
+        {1s, [&](CWpsDlg& dialog) {
+             // As the two clicks come, with nothing run between them.
+             dialog.OnCommand(dialog.connectButton.Id());
+             dialog.OnCommand(dialog.closeButton.Id());
+         }},
+    });
+    At(22s, [&] {
+        EXPECT_EQ(Wps(), nullptr);
+        EXPECT_EQ(Adapter().wpsStatus, WpsIdle);
+        EXPECT_FALSE(machine.world.Status().wpsRunning);
+        int left = Adapter().wpsCountdown;
+        PressRouter(home);
+        driver->After(10s, [&, left] {
+            EXPECT_EQ(Adapter().wpsCountdown, left);
+            EXPECT_FALSE(machine.world.Status().wpsRunning);
+            EXPECT_NE(LinkedSsid(), home);
+        });
+    });
+    End(40s);
+    Run();
+}
+
 TEST_F(WpsFlowTest, ASuccessInTheTickThatWouldTimeOutIsASuccess)
 {
     WithWpsWindow(20s, {

@@ -75,7 +75,10 @@ bool CWpsDlg::OnInitDialog()
 void CWpsDlg::OnDestroy()
 {
     CAdapterWirelessZadidar& adapter = App().adapter;
-    if (adapter.wpsStatus == WpsRunning)
+    // An attempt started here may not have begun yet (still idle); one the
+    // engine has ended needs no stop.
+    const int status = adapter.wpsStatus;
+    if (status == WpsRunning || (wpsRunning && status == WpsIdle))
         adapter.StopWps();
     adapter.scanAllowed = true;
     CTDialog::OnDestroy();
