@@ -144,6 +144,38 @@ TEST_F(WpsFlowTest, TheAdaptersOwnButtonConnectsAndSaves)
     Run();
 }
 
+TEST_F(WpsFlowTest, TheNetworkJoinedByWpsIsJoinedAgainAfterARestartWithoutAWindow)
+{
+    WithWpsWindow(20s, {
+        {1s, [&](CWpsDlg& dialog) {
+             PressRouter(office);
+             driver->Click(dialog.connectButton);
+         }},
+        {6s, [&](CWpsDlg& dialog) {
+             EXPECT_EQ(dialog.connectPanel.headline.text, u"Connected");
+             driver->Click(dialog.closeButton);
+         }},
+    });
+    At(30s, [&] { ASSERT_EQ(LinkedSsid(), office); });
+    End(30100ms);
+    Run();
+
+    // The computer restarts: the adapter loses its link and power, and the
+    // program starts again on what it stored.
+    program.reset();
+    machine.world.Unplug();
+    machine.world.Plug();
+    program = std::make_unique<CZarnwellProgram>(machine);
+    At(31s, [&] { EXPECT_EQ(Link(), LinkDisconnected); });
+    At(70s, [&] {
+        EXPECT_EQ(Link(), LinkConnected);
+        EXPECT_EQ(LinkedSsid(), office);
+        EXPECT_EQ(ActivePopup(), nullptr);
+    });
+    End(70100ms);
+    Run();
+}
+
 // A WPS join is the user's own choice of network, as a click in the list is:
 // after an earlier Disconnect it is stored for the password dialog and joined
 // again when the access point drops it.
@@ -171,6 +203,49 @@ TEST_F(WpsFlowTest, AWpsJoinAfterADisconnectIsJoinedAgainWhenItsLinkDrops)
         EXPECT_EQ(LinkedSsid(), office);
     });
     End(80100ms);
+    Run();
+}
+
+// The window and the engine count the same two minutes from the same instant:
+// the engine polls 0.3 s into each second and ends 0.3 s after its last poll's
+// pause, so the window's limit always comes first and shows the failure; a
+// credential in the engine's last poll still comes before the window's last
+// tick and shows as a success.
+TEST_F(WpsFlowTest, TheWindowsLimitComesJustAfterTheEnginesLastPoll)
+{
+    WithWpsWindow(20s, {
+        {1s, [&](CWpsDlg& dialog) { driver->Click(dialog.connectButton); }},
+        {120500ms, [&](CWpsDlg& dialog) {
+             EXPECT_EQ(Adapter().wpsCountdown, 0);
+             EXPECT_EQ(Adapter().wpsStatus, WpsRunning);
+             EXPECT_EQ(dialog.connectPanel.headline.text, u"Connecting...");
+         }},
+        {121100ms, [&](CWpsDlg& dialog) {
+             ExpectFailure(dialog, u"Please check the WPS status");
+             EXPECT_EQ(Adapter().wpsStatus, WpsRunning);
+         }},
+        {121500ms, [&](CWpsDlg& dialog) {
+             // The engine's own failure, after the window has shown its own.
+             EXPECT_EQ(Adapter().wpsStatus, WpsFailed);
+             EXPECT_FALSE(machine.world.Status().wpsRunning);
+             ExpectFailure(dialog, u"Please check the WPS status");
+             driver->Click(dialog.closeButton);
+         }},
+    });
+    WithWpsWindow(150s, {
+        {1s, [&](CWpsDlg& dialog) { driver->Click(dialog.connectButton); }},
+        {120s, [&](CWpsDlg&) { PressRouter(home); }},
+        {120500ms, [&](CWpsDlg& dialog) {
+             EXPECT_EQ(Adapter().wpsStatus, WpsSucceeded);
+             EXPECT_EQ(dialog.connectPanel.headline.text, u"Connecting...");
+             EXPECT_EQ(dialog.wpsSeconds, 1);
+         }},
+        {121100ms, [&](CWpsDlg& dialog) {
+             EXPECT_EQ(dialog.connectPanel.headline.text, u"Connected");
+             driver->Click(dialog.closeButton);
+         }},
+    });
+    End(280s);
     Run();
 }
 
