@@ -125,6 +125,7 @@ TEST_F(WpsEngineTest, EveryCredentialKindLinks)
     const Case cases[] = {
         {"ssid=Wpa2Aes security=wpa2-psk passphrase=correct-horse", ModeWpa2Psk, KindAes},
         {"ssid=WpaTkip security=wpa-psk passphrase=tkip-only-1", ModeWpaPsk, KindTkip},
+        {"ssid=WpaAes security=wpa-psk cipher=aes passphrase=aes-only-1", ModeWpaPsk, KindAes},
         {"ssid=Mixed security=wpa-wpa2-psk passphrase=mixed-mode-1", ModeWpa2Psk, KindAes},
         {"ssid=MixedTkip security=wpa-wpa2-psk cipher=tkip passphrase=mixed-tkip-1", ModeWpa2Psk, KindTkip},
         {"ssid=Wpa2Tkip security=wpa2-psk cipher=tkip passphrase=wpa2-tkip-1", ModeWpa2Psk, KindTkip},
