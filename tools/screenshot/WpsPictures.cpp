@@ -42,6 +42,15 @@ void PhotographWpsWindows(CUiDriver& driver, CWindow& owner, CSimWorld& world,
     shoot(true, "wps-pin", {{0ms, adapterPin}});
     shoot(true, "wps-connecting", {{0ms, connect}, {1500ms, [](CWpsDlg&) {}}});
     shoot(true, "wps-failed-status", {{0ms, connect}, {121s, [](CWpsDlg&) {}}});
+    // Before the overlap: the one router pressed is the only partner, and
+    // handing out its credential closes its two-minute window.
+    shoot(true, "wps-success", {{0ms, [&](CWpsDlg& dialog) {
+                                      world.PressRouterWps("Lindqvist Home", error);
+                                      connect(dialog);
+                                  }},
+                                 {3s, [](CWpsDlg&) {}}});
+    // Both routers' windows stay open after this; the PIN method below does
+    // not meet them.
     shoot(true, "wps-failed-overlap", {{0ms, [&](CWpsDlg& dialog) {
                                              world.PressRouterWps("Lindqvist Home", error);
                                              world.PressRouterWps("Rosewood Office", error);
@@ -49,11 +58,5 @@ void PhotographWpsWindows(CUiDriver& driver, CWindow& owner, CSimWorld& world,
                                          }},
                                         {3s, [](CWpsDlg&) {}}});
     shoot(true, "wps-failed-pin", {{0ms, adapterPin}, {200ms, connect}, {121s, [](CWpsDlg&) {}}});
-    shoot(true, "wps-success", {{0ms, [&](CWpsDlg& dialog) {
-                                      // The overlap's windows are still open; one router only now.
-                                      world.PressRouterWps("Lindqvist Home", error);
-                                      connect(dialog);
-                                  }},
-                                 {3s, [](CWpsDlg&) {}}});
     shoot(false, "wps-unavailable", {});
 }
