@@ -5,15 +5,21 @@
 
 void CTDialog::SetBackground(const std::string& path)
 {
-    if (path.empty())
+    if (path.empty() || path == backgroundPath)
         return;
+    backgroundPath = path;
     background = CSurface();
-    background.LoadFile(path);
+    backgroundLoaded = false;
     Invalidate();
 }
 
 void CTDialog::OnPaint(CPainter& painter)
 {
+    // Decoded at the first paint: a panel that stays hidden never holds its bitmap.
+    if (!backgroundLoaded) {
+        backgroundLoaded = true;
+        background.LoadFile(backgroundPath);
+    }
     CSize client = ClientSize();
     if (!background.IsEmpty())
         painter.StretchSurface({0, 0, client.width, client.height}, background);
@@ -43,11 +49,11 @@ bool CTDialog::PreTranslateKey(int key)
     return key == KeyReturn || key == KeyEscape;
 }
 
-void CTDialog::InitSkinnedWindow(const std::string& backgroundPath)
+void CTDialog::InitSkinnedWindow(const std::string& backgroundFile)
 {
     CApplicationApp& app = App();
     TranslateWindow(*this, app.language);
-    SetBackground(backgroundPath);
+    SetBackground(backgroundFile);
     dragEnabled = true;
     cornerRadius = app.settings.filletRadian;
     if (!titleBarBound)

@@ -14,12 +14,13 @@ class CTDialog : public CDialog {
 public:
     CTDialog(int templateId, CWindow* parent) : CDialog(templateId, parent) { ownerPaint = true; }
 
-    // A missing file leaves no bitmap; an empty path changes nothing.
+    // A missing file leaves no bitmap; an empty path, or the path already
+    // set, changes nothing. The file is read when the window is first painted.
     void SetBackground(const std::string& path);
     // The start every top-level skinned window shares, in this order: its
     // texts translated, its skin bitmap, dragging by the background, the
     // corner radius of the settings; then its title bar, if it has one.
-    void InitSkinnedWindow(const std::string& backgroundPath);
+    void InitSkinnedWindow(const std::string& backgroundFile);
 
     // The title bar most windows carry: the caption in the black text style,
     // bold, and the close button with its two pictures.
@@ -27,6 +28,7 @@ public:
     CTButtonPng closeButton;
 
     CSurface background;
+    std::string backgroundPath;
     bool dragEnabled = false;
     bool fillBackground = false;
     Colour fillColor = Rgb(255, 255, 255);
@@ -47,4 +49,5 @@ protected:
 
 private:
     bool titleBarBound = false;
+    bool backgroundLoaded = true;
 };

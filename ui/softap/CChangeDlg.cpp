@@ -36,9 +36,8 @@ bool CChangeDlg::OnInitDialog()
     countText.alignment = 4;
     countText.SetFont(settings.btnFontHeight, countText.fontFace, countText.fontWeight);
     ApplyTextStyle(resultText, settings.textGreenColor, settings);
-    // It plays only while it is shown: a hidden animation would wake the
-    // program ten times a second for nothing.
-    shiftAnimation.LoadFile(app.skin.changeShift);
+    // It is read and played only once shown: a hidden animation would hold
+    // its frames and wake the program ten times a second for nothing.
     shiftAnimation.Show(false);
     tips.Create(*this);
     tips.SetDelay(500ms);
@@ -128,6 +127,8 @@ void CChangeDlg::ShowShifting()
     resultText.alignment = 4;
     resultText.SetText(app.language.Text(u"Shifting..."));
     resultText.Show(true);
+    if (!shiftAnimation.ready)
+        shiftAnimation.LoadFile(app.skin.changeShift);
     shiftAnimation.Show(true);
     if (!shiftAnimation.IsPlaying())
         shiftAnimation.Play();
