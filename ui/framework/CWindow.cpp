@@ -519,10 +519,16 @@ void CWindow::SetTopMost(bool topMost)
     if (!Exists() || !host->widget->isWindow())
         return;
     QWidget* w = host->widget;
-    bool visible = w->isVisible();
-    w->setWindowFlag(Qt::WindowStaysOnTopHint, topMost);
-    if (visible)
-        w->show();
+    Qt::WindowFlags flags = w->windowFlags();
+    flags.setFlag(Qt::WindowStaysOnTopHint, topMost);
+    if (QWindow* window = w->windowHandle()) {
+        // Told to the window system in place: a widget's new flags would
+        // destroy and make again its native window, mapped a second time.
+        w->overrideWindowFlags(flags);
+        window->setFlags(flags);
+        return;
+    }
+    w->setWindowFlags(flags);
 }
 
 bool CWindow::IsTopMost() const
