@@ -79,6 +79,17 @@ protected:
         driver.reset();
     }
 
+    // The computer restarts between two runs: the program ends, the adapter
+    // loses its power (its link, its access point), and a new program is made
+    // on what the last one stored. Schedule its actions, then Run again.
+    void RestartComputer()
+    {
+        program.reset();
+        machine.world.Unplug();
+        machine.world.Plug();
+        program = std::make_unique<CZarnwellProgram>(machine);
+    }
+
     CSavedEnvironment environment{"XDG_RUNTIME_DIR"};
     CTempDir runtime;
     CTempDir state;

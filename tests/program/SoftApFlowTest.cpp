@@ -286,13 +286,8 @@ TEST_F(SoftApFlowTest, ShiftedToSoftApAndStartedAgainOnTheSameStoreTheAccessPoin
     });
     Run();
 
-    // The computer restarts: the adapter loses its power and with it the
-    // access point, and the program starts again on what it stored.
-    program.reset();
-    machine.world.Unplug();
-    machine.world.Plug();
+    RestartComputer();
     ASSERT_FALSE(machine.world.Status().softApRunning);
-    program = std::make_unique<CZarnwellProgram>(machine);
     At(clock.Now() + 1ms, [&] {
         When(1ms, [&] { return dynamic_cast<CChangeWaitDlg*>(ActivePopup()) != nullptr; }, [&] {
             EXPECT_EQ(static_cast<CChangeWaitDlg*>(ActivePopup())->text.Text(), u"Sharing...");

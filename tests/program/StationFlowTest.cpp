@@ -516,12 +516,7 @@ TEST_F(StationMoreFlowsTest, TheNetworkJoinedLastIsJoinedAgainAfterARestartWitho
     End(30100ms);
     Run();
 
-    // The computer restarts: the adapter loses its link and power, and the
-    // program starts again on what it stored.
-    program.reset();
-    machine.world.Unplug();
-    machine.world.Plug();
-    program = std::make_unique<CZarnwellProgram>(machine);
+    RestartComputer();
     At(31000ms, [&] { EXPECT_EQ(Link(), LinkDisconnected); });
     At(70000ms, [&] {
         char ssid[33] = {};
