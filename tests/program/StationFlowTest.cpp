@@ -307,6 +307,15 @@ TEST_F(StationFlowTest, UnpluggedDuringThePasswordOrTheWaitEndsTheFlowWithNothin
 
 TEST_F(StationFlowTest, UnpluggedUnderAMessageBoxClosesItWithItsDialogAndTheProgramGoesOn)
 {
+    // The flow a click started is over, closed by the main window's next tick
+    // (not by a click), with its message box and nothing saved.
+    auto flowEndedBy = [&](std::chrono::milliseconds tick) {
+        EXPECT_LE(clock.Now(), tick);
+        EXPECT_EQ(MessageBox(), nullptr);
+        EXPECT_EQ(ActivePopup(), nullptr);
+        EXPECT_EQ(LastProfileSsid(), "");
+        EXPECT_TRUE(Panel().idle);
+    };
     // The password dialog refuses a short key; the adapter goes while it says so.
     At(20000ms, [&] {
         WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"short"); });
@@ -315,11 +324,7 @@ TEST_F(StationFlowTest, UnpluggedUnderAMessageBoxClosesItWithItsDialogAndTheProg
             machine.world.Unplug();
         });
         ClickNetwork("Lindqvist Home");
-        EXPECT_LE(clock.Now(), 22001ms); // closed by the main window's next tick, not by a click
-        EXPECT_EQ(MessageBox(), nullptr);
-        EXPECT_EQ(ActivePopup(), nullptr);
-        EXPECT_EQ(LastProfileSsid(), "");
-        EXPECT_TRUE(Panel().idle);
+        flowEndedBy(22001ms);
     });
     At(24000ms, [&] {
         EXPECT_FALSE(AnyFlowWindowOpen());
@@ -336,11 +341,7 @@ TEST_F(StationFlowTest, UnpluggedUnderAMessageBoxClosesItWithItsDialogAndTheProg
             machine.world.Unplug();
         });
         driver->Click(Panel().manualAddLink);
-        EXPECT_LE(clock.Now(), 48001ms);
-        EXPECT_EQ(MessageBox(), nullptr);
-        EXPECT_EQ(ActivePopup(), nullptr);
-        EXPECT_EQ(LastProfileSsid(), "");
-        EXPECT_TRUE(Panel().idle);
+        flowEndedBy(48001ms);
     });
     // Plugged in again, the program lists the networks and connects as before.
     At(50000ms, [&] {
