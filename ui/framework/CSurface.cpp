@@ -23,7 +23,10 @@ QImage Decode(QIODevice& device)
     QImage image;
     if (!reader.read(&image) || image.isNull() || image.width() > maxSide || image.height() > maxSide)
         return {};
-    return image.convertToFormat(QImage::Format_ARGB32);
+    // An opaque picture is kept in the window's own pixel format: painting it is
+    // a copy, where a straight-alpha one is converted pixel by pixel, on Qt's
+    // thread pool for a whole background, at every paint.
+    return image.convertToFormat(image.hasAlphaChannel() ? QImage::Format_ARGB32 : QImage::Format_RGB32);
 }
 
 } // namespace
