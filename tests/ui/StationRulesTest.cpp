@@ -188,4 +188,25 @@ TEST_F(StationPanelTest, ThePointerInTheFocusBandGivesTheListTheFocus)
     }
 }
 
+// The list is redrawn every 30 s: the same layout again keeps the backgrounds
+// the faces took; a change of layout moves the controls and has them taken anew.
+TEST_F(StationPanelTest, OnlyAChangedLayoutRetakesTheBackgroundsUnderTheFaces)
+{
+    CApplicationDlg window;
+    ASSERT_TRUE(window.Create());
+    window.Show(true);
+    CModeDlg& panel = window.stationPanel;
+    panel.Show(true);
+    const CRect connectedPlace = panel.savedRects[1]; // the status text at its template place
+    for (bool connected : {false, false, true, true, false}) {
+        panel.Render(); // the faces take their backgrounds as they paint
+        ASSERT_FALSE(panel.statusLabel.underlay.IsEmpty());
+        const bool changed = panel.appliedLayout != int(connected);
+        panel.ApplyLayout(connected);
+        EXPECT_EQ(panel.statusLabel.underlay.IsEmpty(), changed) << connected;
+        EXPECT_EQ(panel.radioCaption.underlay.IsEmpty(), changed) << connected;
+        EXPECT_EQ(panel.statusLabel.Rect().y, connectedPlace.y - (connected ? 0 : 40)) << connected;
+    }
+}
+
 } // namespace

@@ -184,6 +184,10 @@ void CModeDlg::EnableTabs(bool enable)
 
 void CModeDlg::ApplyLayout(bool connected)
 {
+    // The list is redrawn every 30 s; unchanged, the layout leaves every face as it is.
+    if (appliedLayout == int(connected))
+        return;
+    appliedLayout = int(connected);
     SetBackground(connected ? App().skin.modeBackConnect : App().skin.modeBack);
     CWindow* controls[4] = {&networkGrid, &statusLabel, &refreshButton, &scanAnimation};
     for (int i = 0; i < 4; ++i) {

@@ -78,6 +78,7 @@ public:
     // A mode shift holds the tabs disabled: a scan that ends meanwhile leaves them so.
     bool tabsHeld = false;
     CRect savedRects[4];
+    int appliedLayout = -1; // 1 connected, 0 not, -1 none yet
     CImageList connectedImages;
     CImageList listImages;
 
