@@ -2,11 +2,14 @@
 
 // Included once by each executable that runs Qt windows (the program and the
 // UI tests). Qt's own libraries are not built with ThreadSanitizer: their
-// internal thread pool (image conversion and scaling) reports races that are
-// not ours. Our own code is never suppressed.
+// internal thread pool (image conversion, scaling and painting) reports races
+// that are not ours. Its copies of pixels are not checked at all: it hands
+// them over with a semaphore ThreadSanitizer cannot see, and checking every
+// copied range only to suppress the report made painting twenty times slower.
+// Our own code is never suppressed.
 #if defined(__SANITIZE_THREAD__)
 extern "C" const char* __tsan_default_suppressions()
 {
-    return "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\n";
+    return "race:libQt6Core.so\nrace:libQt6Gui.so\nrace:libQt6Widgets.so\ncalled_from_lib:libQt6Gui.so\n";
 }
 #endif
