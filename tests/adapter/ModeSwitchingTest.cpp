@@ -179,13 +179,16 @@ TEST_F(ModeSequenceTest, TheStartersStoreTheModeAndRestoreModeFollowsIt)
         int networkMode;
         int osKind;
         Lines calls;
+        const char* switchStart;
     };
     const Lines hosted = {"RT_ACM_SoftAP_IsEnable()", "RT_ACM_SoftAP_GetStatus()", "RT_ACM_SoftAP_Stop()",
                           "RT_ACM_SoftAP_Enable(0)"};
+    const char* const toStation = "RT_Set_HW_PBCStatus()";
+    const char* const toSoftAp = "RT_SetNicTcpipAddr(\"Kavlo USB\",1,\"\",\"\",\"\",\"\")";
     const Case cases[] = {
-        {"station, in access-point mode", 0, 13, hosted + Lines{"RT_AP_GetIsAPMode()"}},
-        {"access point", 1, 13, hosted + Lines{"RT_AP_SwitchToAPMode()", "RT_AP_GetIsAPMode()"}},
-        {"access point before Windows 7", 1, 6, {"RT_AP_SwitchToAPMode()", "RT_AP_GetIsAPMode()"}},
+        {"station, in access-point mode", 0, 13, hosted + Lines{"RT_AP_GetIsAPMode()"}, toStation},
+        {"access point", 1, 13, hosted + Lines{"RT_AP_SwitchToAPMode()", "RT_AP_GetIsAPMode()"}, toSoftAp},
+        {"access point before Windows 7", 1, 6, {"RT_AP_SwitchToAPMode()", "RT_AP_GetIsAPMode()"}, toSoftAp},
     };
     library.hostedEnabled = true;
     library.hostedStatus = 0;
@@ -195,13 +198,15 @@ TEST_F(ModeSequenceTest, TheStartersStoreTheModeAndRestoreModeFollowsIt)
         adapter->osKind = c.osKind;
         recorder.ClearCalls();
         adapter->RestoreMode();
-        // The switch it started runs on: only what came before is RestoreMode's.
-        Lines calls = recorder.Calls();
-        calls.resize(std::min(calls.size(), c.calls.size()));
-        EXPECT_EQ(calls, c.calls);
-        EXPECT_TRUE(adapter->modeSwitching) << "a switch was started";
         EXPECT_EQ(adapter->LoadNetworkMode(), c.networkMode);
+        // The switch it started runs on its own thread, and may already have
+        // ended: RestoreMode's calls come first, the switch's right after.
         clock.FastForwardBy(60s);
+        EXPECT_FALSE(adapter->modeSwitching);
+        Lines calls = recorder.Calls();
+        ASSERT_GT(calls.size(), c.calls.size());
+        EXPECT_EQ(Lines(calls.begin(), calls.begin() + c.calls.size()), c.calls);
+        EXPECT_EQ(calls[c.calls.size()], c.switchStart) << "a switch was started";
     }
 }
 
