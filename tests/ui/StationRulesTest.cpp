@@ -87,15 +87,25 @@ TEST(PasswordRules, AnSsidFitsInThirtyTwoLocalBytesOrIsRefusedWhole)
     }
 }
 
-class StationPanelTest : public AppFixture {};
+// The main window made, its station panel there for the test to fill.
+class StationPanelTest : public AppFixture {
+protected:
+    void SetUp() override { ASSERT_TRUE(window.Create()); }
+    // Shown as the Station tab shows it.
+    void ShowPanel()
+    {
+        window.Show(true);
+        panel.Show(true);
+    }
+
+    CApplicationDlg window;
+    CModeDlg& panel = window.stationPanel;
+};
 
 TEST_F(StationPanelTest, SignalIconsFollowTheQuality)
 {
     const int qualities[] = {0, 1, 35, 36, 60, 61, 100, 101};
     const int icons[] = {0, 1, 1, 2, 2, 3, 3, 0};
-    CApplicationDlg window;
-    ASSERT_TRUE(window.Create());
-    CModeDlg& panel = window.stationPanel;
     panel.scanSnapshot = {};
     for (int i = 0; i < 8; ++i) {
         NetworkRecord& record = panel.scanSnapshot.records[i];
@@ -114,9 +124,6 @@ TEST_F(StationPanelTest, SignalIconsFollowTheQuality)
 
 TEST_F(StationPanelTest, HiddenNetworksAndTheConnectedOneAreNotListedButItsNameTwinIs)
 {
-    CApplicationDlg window;
-    ASSERT_TRUE(window.Create());
-    CModeDlg& panel = window.stationPanel;
     panel.scanSnapshot = {};
     const char* names[] = {"Home", "", "Home", "Cafe"};
     for (int i = 0; i < 4; ++i) {
@@ -137,9 +144,7 @@ TEST_F(StationPanelTest, HiddenNetworksAndTheConnectedOneAreNotListedButItsNameT
 
 TEST_F(StationPanelTest, TheSixColumnsFitThePanelWithRoomForTheScrollBar)
 {
-    CApplicationDlg window;
-    ASSERT_TRUE(window.Create());
-    for (CGridCtrl* grid : {&window.stationPanel.networkGrid, &window.stationPanel.connectedGrid}) {
+    for (CGridCtrl* grid : {&panel.networkGrid, &panel.connectedGrid}) {
         int total = 0;
         for (int column = 0; column < 6; ++column)
             total += grid->ColumnWidth(column);
@@ -153,11 +158,7 @@ TEST_F(StationPanelTest, TheSixColumnsFitThePanelWithRoomForTheScrollBar)
 // focus (and with it the wheel) only between 81 and 359 pixels down.
 TEST_F(StationPanelTest, ThePointerInTheFocusBandGivesTheListTheFocus)
 {
-    CApplicationDlg window;
-    ASSERT_TRUE(window.Create());
-    window.Show(true);
-    CModeDlg& panel = window.stationPanel;
-    panel.Show(true);
+    ShowPanel();
     // Connected: the connected row above, the list at its place below.
     panel.ApplyLayout(true);
     panel.connectedGrid.Show(true);
@@ -192,11 +193,7 @@ TEST_F(StationPanelTest, ThePointerInTheFocusBandGivesTheListTheFocus)
 // the faces took; a change of layout moves the controls and has them taken anew.
 TEST_F(StationPanelTest, OnlyAChangedLayoutRetakesTheBackgroundsUnderTheFaces)
 {
-    CApplicationDlg window;
-    ASSERT_TRUE(window.Create());
-    window.Show(true);
-    CModeDlg& panel = window.stationPanel;
-    panel.Show(true);
+    ShowPanel();
     const CRect connectedPlace = panel.savedRects[1]; // the status text at its template place
     for (bool connected : {false, false, true, true, false}) {
         panel.Render(); // the faces take their backgrounds as they paint
