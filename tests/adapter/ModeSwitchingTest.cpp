@@ -78,6 +78,9 @@ protected:
     std::unique_ptr<CAdapterWirelessZadidar> adapter;
 };
 
+// The switch to the access point begins by clearing the adapter's address.
+const char* const AddressCleared = "RT_SetNicTcpipAddr(\"Kavlo USB\",1,\"\",\"\",\"\",\"\")";
+
 const Lines SharingOff = {
     "ICS_Ordinal3(0,\"\",\"\")", "ICS_Ordinal2(0,\"\",\"\")", "ICS_Ordinal5(\"\")", "RT_DisableSoftAP_ICS()",
     "RT_SetSoftAP_TcpIpAddress(\"Kavlo USB\",1,\"\",\"\")",
@@ -135,7 +138,7 @@ TEST_F(ModeSequenceTest, TheHostedAccessPointGivesTheAdapterBackBeforeTheSwitch)
         int status;
         Lines calls;
     };
-    const Lines start = {"RT_SetNicTcpipAddr(\"Kavlo USB\",1,\"\",\"\",\"\",\"\")", "RT_ACM_SoftAP_IsEnable()"};
+    const Lines start = {AddressCleared, "RT_ACM_SoftAP_IsEnable()"};
     const Case cases[] = {
         {"running", true, 2,
          start + Lines{"RT_ACM_SoftAP_GetStatus()"} + SharingOff +
@@ -183,12 +186,10 @@ TEST_F(ModeSequenceTest, TheStartersStoreTheModeAndRestoreModeFollowsIt)
     };
     const Lines hosted = {"RT_ACM_SoftAP_IsEnable()", "RT_ACM_SoftAP_GetStatus()", "RT_ACM_SoftAP_Stop()",
                           "RT_ACM_SoftAP_Enable(0)"};
-    const char* const toStation = "RT_Set_HW_PBCStatus()";
-    const char* const toSoftAp = "RT_SetNicTcpipAddr(\"Kavlo USB\",1,\"\",\"\",\"\",\"\")";
     const Case cases[] = {
-        {"station, in access-point mode", 0, 13, hosted + Lines{"RT_AP_GetIsAPMode()"}, toStation},
-        {"access point", 1, 13, hosted + Lines{"RT_AP_SwitchToAPMode()", "RT_AP_GetIsAPMode()"}, toSoftAp},
-        {"access point before Windows 7", 1, 6, {"RT_AP_SwitchToAPMode()", "RT_AP_GetIsAPMode()"}, toSoftAp},
+        {"station, in access-point mode", 0, 13, hosted + Lines{"RT_AP_GetIsAPMode()"}, "RT_Set_HW_PBCStatus()"},
+        {"access point", 1, 13, hosted + Lines{"RT_AP_SwitchToAPMode()", "RT_AP_GetIsAPMode()"}, AddressCleared},
+        {"access point before Windows 7", 1, 6, {"RT_AP_SwitchToAPMode()", "RT_AP_GetIsAPMode()"}, AddressCleared},
     };
     library.hostedEnabled = true;
     library.hostedStatus = 0;
