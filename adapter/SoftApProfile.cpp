@@ -4,7 +4,7 @@
 
 #include "adapter/CAdapterWirelessZadidar.h"
 #include "adapter/KeyDerivation.h"
-#include "adapter/ProfileSecurity.h"
+#include "adapter/driver_library/ProfileSecurity.h"
 #include "platform/SecureRandom.h"
 
 using namespace std::chrono_literals;
@@ -17,8 +17,6 @@ constexpr size_t DefaultPassphraseLength = 8;
 constexpr uint32_t DefaultSoftApFlags = ProfilePrivacy | (SecurityWpaPsk << 1) | ProfileInfrastructure |
                                         (CipherKindAes << 10);
 static_assert(DefaultSoftApFlags == 0xC0D);
-constexpr uint32_t KeyWpaPsk = 0x04;
-constexpr uint32_t CipherAes = 0x10;
 // Privacy, mode, infrastructure, 802.1X and cipher: what the open copy drops.
 constexpr uint32_t OpenCopyMask = 0xFFFFF3E0;
 // Simplified Chinese: its default passphrase is fixed.
@@ -78,7 +76,7 @@ void CAdapterWirelessZadidar::MakeDefaultSoftApProfile(VuvProfile& out)
     memcpy(out.ssid, ssid.data(), ssid.size());
     out.flags = DefaultSoftApFlags;
     out.channel = 1;
-    out.keyManagement = KeyWpaPsk;
+    out.keyManagement = KeyManagementWpaPsk;
     out.pairwiseCiphers = CipherAes;
     memcpy(out.passphrase, passphrase.data(), passphrase.size());
     out.passphraseLength = static_cast<uint32_t>(passphrase.size());
@@ -94,7 +92,7 @@ void CAdapterWirelessZadidar::GetSoftApSettings(NetworkDescription& out)
     out = {};
     memcpy(out.ssid, profile.ssid, sizeof out.ssid);
     if (profile.flags & ProfilePrivacy) {
-        out.securityKind = profile.keyManagement == KeyWpaPsk ? 3 : 4;
+        out.securityKind = profile.keyManagement == KeyManagementWpaPsk ? 3 : 4;
         size_t length = std::min<size_t>(profile.passphraseLength, sizeof out.passphrase);
         memcpy(out.passphrase, profile.passphrase, length);
         out.passphraseLength = static_cast<uint32_t>(length);

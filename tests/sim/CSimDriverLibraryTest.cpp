@@ -3,7 +3,7 @@
 #include <thread>
 #include <vector>
 
-#include "sim/SimDeviceBroadcast.h"
+#include "adapter/driver_library/DeviceBroadcast.h"
 #include "sim/SimWpsPin.h"
 #include "tests/sim/SimFixture.h"
 
