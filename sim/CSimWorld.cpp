@@ -5,7 +5,7 @@
 #include <cstring>
 
 #include "adapter/driver_library/DeviceBroadcast.h"
-#include "sim/SimWpsPin.h"
+#include "adapter/driver_library/WpsPin.h"
 
 CSimWorld::CSimWorld(CClock& clock) : clock(clock)
 {
@@ -198,7 +198,7 @@ bool CSimWorld::PressRouterWps(std::string_view ssidOrBssid, std::string& error)
 
 bool CSimWorld::EnterRouterPin(std::string_view ssidOrBssid, std::string_view pin, std::string& error)
 {
-    if (!SimWpsPinValid(pin)) {
+    if (!WpsPinValid(pin)) {
         error = "the router refuses " + SimQuoted(pin) + ": not a PIN of 4 digits or 8 with their checksum";
         return false;
     }
@@ -599,7 +599,7 @@ std::string CSimWorld::Locked::NextPin()
     uint64_t seed = 0;
     for (uint8_t byte : world.settings.mac)
         seed = seed << 8 | byte;
-    return SimWpsPin(seed ^ (uint64_t(++world.pinCounter) << 48));
+    return WpsPinFrom(seed ^ (uint64_t(++world.pinCounter) << 48));
 }
 
 int CSimWorld::Locked::Survey(SurveyBuffer& buffer)

@@ -4,7 +4,7 @@
 #include <vector>
 
 #include "adapter/driver_library/DeviceBroadcast.h"
-#include "sim/SimWpsPin.h"
+#include "adapter/driver_library/WpsPin.h"
 #include "tests/sim/SimFixture.h"
 
 namespace {
