@@ -17,8 +17,6 @@ constexpr size_t DefaultPassphraseLength = 8;
 constexpr uint32_t DefaultSoftApFlags = ProfilePrivacy | (SecurityWpaPsk << 1) | ProfileInfrastructure |
                                         (CipherKindAes << 10);
 static_assert(DefaultSoftApFlags == 0xC0D);
-// Privacy, mode, infrastructure, 802.1X and cipher: what the open copy drops.
-constexpr uint32_t OpenCopyMask = 0xFFFFF3E0;
 // Simplified Chinese: its default passphrase is fixed.
 constexpr uint32_t LanguageChinese = 0x0804;
 constexpr char ChineseDefaultPassphrase[] = "40718293";
@@ -150,24 +148,23 @@ void CAdapterWirelessZadidar::ConfigureSoftAp(const VuvProfile& profile)
     if (!(p.flags & Profile8021x))
         lib.RT_ACM_Delete_AllProfiles();
 
-    // It comes up open first, under its own name.
-    VuvProfile open = p;
-    memcpy(open.profileName, open.ssid, sizeof open.ssid);
-    open.profileName[sizeof open.ssid] = '\0';
-    open.flags &= OpenCopyMask;
+    // It comes up under its own name with its security from the first moment:
+    // linked open and secured only afterwards, it let anyone in meanwhile.
+    p.flags &= ~Profile8021x;
+    memcpy(p.profileName, p.ssid, sizeof p.ssid);
+    p.profileName[sizeof p.ssid] = '\0';
     char name[33];
     char ssid[33];
-    CopyName(name, open.profileName, sizeof open.profileName);
-    CopyName(ssid, open.ssid, sizeof open.ssid);
-    lib.RT_ACM_LinkVuvProfileNew(open, name, ssid, 0, 1, 1);
+    CopyName(name, p.profileName, sizeof p.profileName);
+    CopyName(ssid, p.ssid, sizeof p.ssid);
+    lib.RT_ACM_LinkVuvProfileNew(p, name, ssid, 0, 1, 1);
     if (!WaitForAccessPoint()) {
-        lib.RT_ACM_LinkVuvProfileNew(open, name, ssid, 0, 1, 1);
+        lib.RT_ACM_LinkVuvProfileNew(p, name, ssid, 0, 1, 1);
         WaitForAccessPoint();
     }
 
     lib.RT_Set_Filter_Type(0);
     lib.RT_SetIsHidden_SSID(0);
-    p.flags &= ~Profile8021x;
     lib.RT_Set802_1xStatus(0);
     lib.RT_SetAUTOChannel(0);
     lib.RT_SetChannel(p.channel);
