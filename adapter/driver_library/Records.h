@@ -145,6 +145,19 @@ static_assert(offsetof(WpsCredential, wepKeyTexts) == 109);
 static_assert(offsetof(WpsCredential, wepKeyIndex) == 216);
 static_assert(offsetof(WpsCredential, wepKeyTextLength) == 220);
 
+// WpsCredential.authType and encryptionType: the Wi-Fi Simple Configuration
+// attribute bits, as routers send them (a mixed WPA/WPA2 router sets two).
+constexpr uint32_t WpsAuthOpen = 0x0001;
+constexpr uint32_t WpsAuthWpaPsk = 0x0002;
+constexpr uint32_t WpsAuthShared = 0x0004;
+constexpr uint32_t WpsAuthWpa = 0x0008;
+constexpr uint32_t WpsAuthWpa2 = 0x0010;
+constexpr uint32_t WpsAuthWpa2Psk = 0x0020;
+constexpr uint32_t WpsEncryptionNone = 0x0001;
+constexpr uint32_t WpsEncryptionWep = 0x0002;
+constexpr uint32_t WpsEncryptionTkip = 0x0004;
+constexpr uint32_t WpsEncryptionAes = 0x0008;
+
 // One network connection of the machine, as the sharing library lists them.
 struct ConnectionEntry {
     char name[128];
