@@ -5,10 +5,12 @@
 #
 #   program -> ui -> shell -> adapter -> adapter/driver_library -> platform
 #                              sim   -> adapter/driver_library -> platform
+#                              nm    -> adapter/driver_library -> platform
 set(below_platform platform)
 set(below_driver_library adapter/driver_library platform)
 set(below_adapter adapter adapter/driver_library platform)
 set(below_sim sim adapter/driver_library platform)
+set(below_nm nm adapter/driver_library platform)
 set(below_shell shell adapter adapter/driver_library platform)
 set(below_ui ui shell adapter adapter/driver_library platform)
 
@@ -23,7 +25,7 @@ function(layer_of path out)
 endfunction()
 
 set(faults "")
-foreach(folder platform adapter/driver_library adapter sim shell ui)
+foreach(folder platform adapter/driver_library adapter sim nm shell ui)
   layer_of("${folder}/" layer)
   string(REGEX REPLACE ".*/" "" key "${layer}")
   set(allowed ${below_${key}})
