@@ -3,6 +3,7 @@
 #include <gmock/gmock.h>
 
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <filesystem>
@@ -95,4 +96,30 @@ TEST(NetworkLab, NetworkManagerSharingLeavesNothingOfItselfBehind)
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_THAT(OurNamespaces(), ::testing::IsEmpty());
     EXPECT_EQ(MachineState(), before);
+}
+
+TEST(NetworkLab, DeletesWhatACrashedTestLeftBehind)
+{
+    if (std::string why = CNetworkLab::Unsupported(); !why.empty())
+        GTEST_SKIP() << why;
+    // A test process that is gone, its namespace and a daemon still inside.
+    pid_t gone = fork();
+    if (gone == 0)
+        _exit(0);
+    waitpid(gone, nullptr, 0);
+    std::string left = std::string(CNetworkLab::Prefix) + "-" + std::to_string(gone) + "-0";
+    CTempDir folder;
+    ASSERT_EQ(RunLabCommand({FindSystemProgram("ip"), "netns", "add", left}, "", folder.File("add.log")).exitCode, 0);
+    CLabProcess daemon({FindSystemProgram("sleep"), "600"}, {left, {}, {}, ""});
+    auto inside = [&] {
+        std::vector<std::string> pids = {FindSystemProgram("ip"), "netns", "pids", left};
+        return RunLabCommand(pids, "", folder.File("pids.log")).output.find(std::to_string(daemon.Pid())) !=
+               std::string::npos;
+    };
+    ASSERT_TRUE(WaitUntil(inside, 5s));
+
+    CNetworkLab lab;
+    EXPECT_TRUE(daemon.WaitForExit(5s));
+    EXPECT_FALSE(std::filesystem::exists("/run/netns/" + left));
+    RunLabCommand({FindSystemProgram("ip"), "netns", "del", left}, "", folder.File("del.log"));
 }

@@ -190,7 +190,8 @@ TEST_F(NetworkManagerSettingsTest, TakesEverySettingsSetTheStationAndTheHotspotM
           {"802-11-wireless-security", "proto", "rsn"}}},
         {"the hotspot, WPA-PSK with AES (the default)", Wpa(Hotspot("Zarnwell-1A2B3C"), {"wpa"}, {"ccmp"}, "40718293"),
          {{"802-11-wireless-security", "proto", "wpa"}, {"802-11-wireless-security", "pairwise", "ccmp"}}},
-        {"the hotspot, open", Hotspot("Zarnwell-open"), {{"802-11-wireless", "mode", "ap"}, {"ipv4", "method", "shared"}}},
+        {"the hotspot, open", Hotspot("Zarnwell-open"),
+         {{"802-11-wireless", "mode", "ap"}, {"ipv4", "method", "shared"}}},
         {"the hotspot, hidden", Hidden(Wpa(Hotspot("Zarnwell-h"), {"rsn"}, {"ccmp"}, "K4R7Q2M9")),
          {{"802-11-wireless", "hidden", "true"}}},
     };

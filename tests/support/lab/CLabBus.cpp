@@ -72,7 +72,8 @@ CLabBus::CLabBus(CNetworkLab& lab, const std::string& role, const std::vector<st
         std::vector<std::string>{program, "--config-file=" + config, "--nofork", "--nopidfile", "--nosyslog"},
         CLabProcessOptions{"", {}, {"PATH=/usr/bin:/bin"}, lab.File(role + "-bus.log")});
     if (!WaitUntil([&] { return HasOwner(address, "org.freedesktop.DBus"); }, 10s, 20ms))
-        throw std::runtime_error("lab: the " + role + " bus did not start: " + ReadTextFile(lab.File(role + "-bus.log")));
+        throw std::runtime_error("lab: the " + role + " bus did not start: " +
+                                 ReadTextFile(lab.File(role + "-bus.log")));
 }
 
 void CLabBus::WaitForName(const std::string& name, std::chrono::milliseconds limit)

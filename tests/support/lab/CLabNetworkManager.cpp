@@ -35,8 +35,9 @@ CLabNetworkManager::CLabNetworkManager(CNetworkLab& lab, const CLabNamespace& sp
     if (program.empty())
         throw std::runtime_error("lab: NetworkManager is not installed (scripts/deps installs network-manager)");
     if (lab.Folder().rfind("/run/", 0) == 0)
-        throw std::runtime_error("lab: the lab's folder must not be under /run, which NetworkManager gets a private one of");
-    for (const char* sub : {"run", "lib", "etc/conf.d", "etc/system-connections", "etc/dnsmasq-shared.d", "etc/lib-conf.d"})
+        throw std::runtime_error("lab: the lab's folder must not be under /run: NetworkManager gets a /run of its own");
+    for (const char* sub :
+         {"run", "lib", "etc/conf.d", "etc/system-connections", "etc/dnsmasq-shared.d", "etc/lib-conf.d"})
         std::filesystem::create_directories(folder + "/" + sub);
 
     std::ofstream config(folder + "/etc/NetworkManager.conf");
@@ -70,10 +71,14 @@ CLabNetworkManager::CLabNetworkManager(CNetworkLab& lab, const CLabNamespace& sp
     if (std::filesystem::exists("/dev/log"))
         mounts.push_back({"/dev/null", "/dev/log"});
     // Sharing asks modprobe for NAT helpers: kernel modules are the machine's.
-    std::error_code error;
-    std::filesystem::path modprobe = std::filesystem::canonical("/sbin/modprobe", error);
-    if (!error)
-        mounts.push_back({FindSystemProgram("true").empty() ? "/bin/true" : FindSystemProgram("true"), modprobe});
+    std::string modprobe = FindSystemProgram("modprobe");
+    std::string stub = FindSystemProgram("true");
+    if (!modprobe.empty() && !stub.empty()) {
+        std::error_code error;
+        std::filesystem::path target = std::filesystem::canonical(modprobe, error);
+        if (!error)
+            mounts.push_back({stub, target});
+    }
 
     daemon = std::make_unique<CLabProcess>(
         std::vector<std::string>{program, "--debug", "--log-level=INFO",
