@@ -176,10 +176,14 @@ static_assert(offsetof(WpsCredential, networkKey) == 44);
 static_assert(offsetof(WpsCredential, wepKeyTexts) == 109);
 static_assert(offsetof(WpsCredential, wepKeyIndex) == 216);
 static_assert(offsetof(WpsCredential, wepKeyTextLength) == 220);
-// WpsCredential.authType and encryptionType bits.
+
+// WpsCredential.authType and encryptionType: the Wi-Fi Simple Configuration
+// attribute bits, as routers send them (a mixed WPA/WPA2 router sets two).
 constexpr uint32_t WpsAuthOpen = 0x0001;
 constexpr uint32_t WpsAuthWpaPsk = 0x0002;
 constexpr uint32_t WpsAuthShared = 0x0004;
+constexpr uint32_t WpsAuthWpa = 0x0008;
+constexpr uint32_t WpsAuthWpa2 = 0x0010;
 constexpr uint32_t WpsAuthWpa2Psk = 0x0020;
 constexpr uint32_t WpsEncryptionNone = 0x0001;
 constexpr uint32_t WpsEncryptionWep = 0x0002;
