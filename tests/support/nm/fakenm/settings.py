@@ -224,8 +224,8 @@ class SettingsConnection(NMObject):
         """nm-settings-connection.c settings_connection_update: new settings without secrets
         keep the secrets the profile had."""
         new = prof.validated(settings) if settings is not None else copy.deepcopy(self.profile)
-        if new['connection']['uuid'] != self.uuid:
-            raise prof.invalid('connection.uuid', 'the UUID of a connection cannot be changed')
+        # nm-settings.c nm_settings_update_connection: the profile keeps its UUID, whatever came.
+        new['connection']['uuid'] = self.uuid
         with self.fake.operation():
             if not prof.secrets_where(new, lambda f: True):
                 prof.merge_secrets(new, prof.secrets_where(self.profile, lambda f: True))

@@ -14,6 +14,7 @@ from .nmobject import NMObject
 
 SUPPLICANT_TIMEOUT_S = 25      # nm-device.c SUPPLICANT_DEFAULT_TIMEOUT
 LINK_TIMEOUT_S = 15            # nm-device-wifi.c link_timeout_cb, when not scanning
+RECONNECT_SCAN_MS = 5000       # the supplicant scanning for a lost network
 PERIODIC_UPDATE_MS = 6000      # nm-device-wifi.c periodic_update_cb
 SCAN_INTERVAL_MIN_S, SCAN_INTERVAL_MAX_S = 3, 120
 SCAN_RATELIMIT_MS, SCAN_RATELIMIT_ACTIVATED_MS = 1500, 8000
@@ -254,8 +255,12 @@ class WifiDevice(Device):
         self._start_scan(now)
 
     def _schedule_scan(self, delay_ms):
-        if self.scan_timer is None:
-            self.scan_timer = self.fake.clock.schedule(delay_ms, self._scan_timer_fired)
+        due = self.fake.clock.now_ms + delay_ms
+        if self.scan_timer is not None and not self.scan_timer.cancelled and self.scan_timer.due <= due:
+            return
+        if self.scan_timer is not None:
+            self.scan_timer.cancel()
+        self.scan_timer = self.fake.clock.schedule(delay_ms, self._scan_timer_fired)
 
     def _scan_timer_fired(self):
         self.scan_timer = None
@@ -322,11 +327,15 @@ class WifiDevice(Device):
             else:
                 ap.world_ap = world_ap
                 ap.seen()
+        for ap in self.aps:
+            if ap.key() not in seen and not ap.is_fake:
+                ap.missed_scans += 1
+        self._drop_expired()
+
+    def _drop_expired(self):
+        """The current access point stays while it is current (set_current_ap)."""
         for ap in list(self.aps):
-            if ap.key() in seen or ap.is_fake or ap is self.current_ap:
-                continue
-            ap.missed_scans += 1
-            if ap.missed_scans >= BSS_EXPIRATION_SCAN_COUNT:
+            if ap.missed_scans >= BSS_EXPIRATION_SCAN_COUNT and ap is not self.current_ap:
                 self.remove_ap(ap)
 
     def stop_scanning(self):
@@ -637,12 +646,23 @@ class WifiDevice(Device):
         if self.link_timer is None:
             self.ssid_found = outcome is not None and outcome != security.Outcome.AUTH_REJECTED
             self.link_timer = self.after(LINK_TIMEOUT_S * 1000, self.link_timeout)
+            self.after(RECONNECT_SCAN_MS, self._reconnect_scan)
+
+    def _reconnect_scan(self):
+        """With the link lost the supplicant scans for the network; what it no longer sees
+        drops out of the list as after any scan."""
+        if self.link_timer is None or self.state != nm.DEV_ACTIVATED:
+            return
+        self._merge_scan_results()
+        self.update(nm.IFACE_WIRELESS, LastScan=self.fake.boottime_ms())
+        self.after(RECONNECT_SCAN_MS, self._reconnect_scan)
 
     def link_timeout(self):
         self.link_timer = None
         if self.state != nm.DEV_ACTIVATED:
             return
         self.set_current_ap(None)
+        self._drop_expired()
         self.fail(nm.REASON_SUPPLICANT_TIMEOUT if self.ssid_found else nm.REASON_SSID_NOT_FOUND)
 
     def removed(self):

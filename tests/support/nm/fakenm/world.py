@@ -26,6 +26,8 @@ class WorldAccessPoint:
             setattr(self, key, fields.get(key, value))
         self.ssid = bytes(self.ssid) if not isinstance(self.ssid, str) else self.ssid.encode()
         self.bssid = self.bssid.upper()
+        if self.dhcp_ms is not None and self.dhcp_ms < 0:
+            self.dhcp_ms = None  # its DHCP server is dead
         if self.security not in security.KINDS:
             raise ValueError(f'unknown security kind {self.security}')
         _, _, pairwise, group = security.KINDS[self.security]
@@ -37,7 +39,7 @@ class WorldAccessPoint:
             raise ValueError('wep needs wep_keys')
 
     def change(self, **fields):
-        merged = self.to_json()
+        merged = {key: getattr(self, key) for key in self.DEFAULTS}
         merged.update(fields)
         self.__init__(**merged)
 
