@@ -107,16 +107,15 @@ class AgentManager(NMObject):
     def save_secrets(self, connection):
         """nm-settings.c send_agent_owned_secrets: agents keep the agent-owned ones."""
         owned = prof.without_secrets(connection.profile, keep=lambda f: f & nm.SECRET_AGENT_OWNED)
-        self._tell_agents('SaveSecrets', owned, connection.path)
+        self._tell_agents('SaveSecrets', prof.to_dbus_settings(owned, with_secrets=True), connection.path)
 
     def delete_secrets(self, connection):
-        self._tell_agents('DeleteSecrets', prof.without_secrets(connection.profile), connection.path)
+        self._tell_agents('DeleteSecrets', prof.to_dbus_settings(connection.profile), connection.path)
 
-    def _tell_agents(self, method, profile, path):
+    def _tell_agents(self, method, settings, path):
         for agent in self.ordered_agents():
             self.fake.bus.call_async(agent.owner, AGENT_PATH, nm.IFACE_SECRET_AGENT, method, 'a{sa{sv}}o',
-                                     (prof.to_dbus_settings(profile), dbus.ObjectPath(path)),
-                                     lambda *_: None, lambda *_: None)
+                                     (settings, dbus.ObjectPath(path)), lambda *_: None, lambda *_: None)
 
 
 class SecretsRequest:
@@ -179,7 +178,8 @@ class SecretsRequest:
         self.current = self.pending.pop(0)
         self.call = self.fake.bus.call_async(
             self.current.owner, AGENT_PATH, nm.IFACE_SECRET_AGENT, 'GetSecrets', 'a{sa{sv}}osasu',
-            (prof.to_dbus_settings(self._connection_for_agent()), dbus.ObjectPath(self.connection.path),
+            (prof.to_dbus_settings(self._connection_for_agent(), with_secrets=True),
+             dbus.ObjectPath(self.connection.path),
              self.setting_name, dbus.Array(self.hints, signature='s'), dbus.UInt32(self.flags)),
             lambda secrets, agent=self.current: self._agent_replied(agent, secrets, None),
             lambda error, agent=self.current: self._agent_replied(agent, None, error),

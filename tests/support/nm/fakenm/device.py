@@ -342,6 +342,7 @@ class Device(NMObject):
         """nm-device.c disconnect_cb: blocks autoconnect on the device until it next activates."""
         if self.act is None:
             raise device_error('NotActive', 'This device is not active')
+        self.fake.manager.require('org.freedesktop.NetworkManager.network-control')
         with self.fake.operation():
             if self.state <= nm.DEV_DISCONNECTED:
                 raise device_error('NotActive', 'Device is not active')

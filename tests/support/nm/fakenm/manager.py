@@ -176,9 +176,11 @@ class Manager(NMObject):
 
     # Permissions (polkit's answer for the caller, here the same for every caller)
 
-    def require(self, action, message):
+    def require(self, action, message=None, domain=nm.ERR_MANAGER):
+        """Polkit's answer for `action`; the default message is a device request's
+        (nm-manager.c device_auth_done_cb)."""
         if self.permissions.get(action) != 'yes':
-            raise manager_error('PermissionDenied', message)
+            raise dbus_error(f'{domain}.PermissionDenied', message or f'{action} request failed: not authorized')
 
     def set_permission(self, action, result):
         self.permissions[action] = result
@@ -250,7 +252,7 @@ class Manager(NMObject):
 
     def set_property(self, iface, name, value):
         if name == 'WirelessEnabled':
-            self.require(ENABLE_DISABLE_WIFI, 'Not authorized to enable/disable Wi-Fi')
+            self.require(ENABLE_DISABLE_WIFI, 'Not authorized to perform this operation')
             with self.fake.operation():
                 self.fake.state.set_wireless_enabled(value)
                 self.radio_changed()

@@ -155,9 +155,11 @@ class ObjectManagerRoot:
     def __init__(self, main, fake):
         self.main = main
         self.fake = fake
-        main.AddMethod(nm.IFACE_OBJECT_MANAGER, 'GetManagedObjects', '', 'a{oa{sa{sv}}}', self._get_managed_objects)
+        # dbusmock calls a plain function with the object it serves.
+        main.AddMethod(nm.IFACE_OBJECT_MANAGER, 'GetManagedObjects', '', 'a{oa{sa{sv}}}',
+                       lambda _main: self._get_managed_objects())
 
-    def _get_managed_objects(self, _main):
+    def _get_managed_objects(self):
         self.fake.calls.append((nm.IFACE_OBJECT_MANAGER, 'GetManagedObjects', nm.ROOT_PATH))
         return self.managed_objects()
 

@@ -19,6 +19,13 @@ def _settings_error(code, message):
     return dbus_error(f'{nm.ERR_SETTINGS}.{code}', message)
 
 
+def _require_modify(fake):
+    """nm-settings.c pk_add_cb and the update and delete checks: profiles for everybody
+    need settings.modify.system."""
+    fake.manager.require('org.freedesktop.NetworkManager.settings.modify.system', 'Insufficient privileges',
+                         nm.ERR_SETTINGS)
+
+
 def _encode(value):
     if isinstance(value, bytes):
         return {'bytes': value.hex()}
@@ -226,6 +233,7 @@ class SettingsConnection(NMObject):
         new = prof.validated(settings) if settings is not None else copy.deepcopy(self.profile)
         # nm-settings.c nm_settings_update_connection: the profile keeps its UUID, whatever came.
         new['connection']['uuid'] = self.uuid
+        _require_modify(self.fake)
         with self.fake.operation():
             if not prof.secrets_where(new, lambda f: True):
                 prof.merge_secrets(new, prof.secrets_where(self.profile, lambda f: True))
@@ -242,6 +250,7 @@ class SettingsConnection(NMObject):
 
     @dbus.service.method(nm.IFACE_CONNECTION, in_signature='', out_signature='')
     def Delete(self):
+        _require_modify(self.fake)
         with self.fake.operation():
             self.fake.settings.remove(self)
 
@@ -349,5 +358,6 @@ class Settings(NMObject):
 
     def _add_dbus(self, settings, unsaved, block_autoconnect=False):
         profile = prof.validated(settings)
+        _require_modify(self.fake)
         with self.fake.operation():
             return self.add(profile, unsaved=unsaved, volatile=False, block_autoconnect=block_autoconnect)

@@ -696,5 +696,6 @@ class WifiDevice(Device):
                 ssids.append(bytes(int(b) for b in ssid))
         if not self.fake.manager.wifi_radio_on() or not self.hardware.available or self.state < nm.DEV_DISCONNECTED:
             raise device_error('NotAllowed', 'Scanning not allowed while unavailable')
+        self.fake.manager.require('org.freedesktop.NetworkManager.wifi.scan')
         with self.fake.operation():
             self.scan(explicit=True, ssids=ssids)
