@@ -65,6 +65,31 @@ TEST_F(NmFixture, AHotspotComesUpOnItsFirstAddressAndLeasesToPhonesThatKnowItsKe
     EXPECT_EQ(ReadFile(nm.StateFolder() + "/dnsmasq-wlan0.leases"), leases);
 }
 
+TEST_F(NmFixture, AHotspotBoundToItsClientGoesWithItAndLeavesNoProfile)
+{
+    std::string device = Device();
+    {
+        auto client = sdbus::createSessionBusConnectionWithAddress(nm.BusAddress());
+        sdbus::ObjectPath connection, active;
+        std::map<std::string, sdbus::Variant> result;
+        sdbus::createProxy(*client, "org.freedesktop.NetworkManager", NmPath)
+            ->callMethod("AddAndActivateConnection2")
+            .onInterface(NmInterface)
+            .withArguments(Hotspot("192.168.159.1"), sdbus::ObjectPath(device), sdbus::ObjectPath("/"),
+                           std::map<std::string, sdbus::Variant>{
+                               {"persist", sdbus::Variant(std::string("volatile"))},
+                               {"bind-activation", sdbus::Variant(std::string("dbus-client"))}})
+            .storeResultsTo(connection, active, result);
+        ASSERT_EQ(State(device), DeviceActivated);
+    }  // the client leaves the bus, as a program that ends does
+
+    ASSERT_TRUE(WaitForState(device, DeviceDisconnected));
+    EXPECT_EQ(Reason(device), 38u);  // connection removed
+    std::vector<sdbus::ObjectPath> connections;
+    nm.Proxy(NmSettingsPath)->callMethod("ListConnections").onInterface(SettingsInterface).storeResultsTo(connections);
+    EXPECT_TRUE(connections.empty());
+}
+
 TEST_F(NmFixture, WithoutAnAddressTheHotspotTakesNetworkManagersOwn)
 {
     std::string device = Device();
@@ -93,6 +118,21 @@ TEST_F(NmFixture, AnAdapterWithoutAccessPointModeRefusesTheHotspot)
                                   "compatible with device (the device does not support Access Point mode)");
     }
     EXPECT_EQ(State(other), DeviceDisconnected);
+}
+
+TEST_F(NmFixture, AnEthernetPortWithItsCarrierIsTheRouteToShare)
+{
+    std::string wired = nm.AddEthernetDevice({{"interface", sdbus::Variant(std::string("eth0"))}});
+    EXPECT_EQ(State(wired), DeviceActivated);
+    EXPECT_EQ(Address(wired), "10.0.2.15");
+    auto primary = nm.Get<sdbus::ObjectPath>(NmPath, NmInterface, "PrimaryConnection");
+    EXPECT_EQ(nm.Get<std::string>(primary, ActiveInterface, "Id"), "Wired connection 1");
+    EXPECT_EQ(nm.Get<uint32_t>(NmPath, NmInterface, "Connectivity"), 4u);  // full
+
+    nm.SetDevice("eth0", {{"carrier", sdbus::Variant(false)}});
+    EXPECT_EQ(State(wired), DeviceUnavailable);
+    EXPECT_EQ(nm.Get<sdbus::ObjectPath>(NmPath, NmInterface, "PrimaryConnection"), "/");
+    EXPECT_EQ(nm.Get<uint32_t>(NmPath, NmInterface, "Connectivity"), 1u);  // none
 }
 
 TEST_F(NmFixture, WithoutPolkitsYesNothingIsActivatedOrShared)

@@ -49,6 +49,7 @@ class ActiveConnection(NMObject):
         self.specific_object = specific_object
         self.user_requested = user_requested
         self.state = nm.AC_UNKNOWN
+        self.client_watch = None
         flags = 0 if user_requested else nm.ACTIVATION_LIFETIME_BOUND_TO_PROFILE_VISIBILITY
         super().__init__(fake, f'/org/freedesktop/NetworkManager/ActiveConnection/{fake.next_id("ac")}', {
             nm.IFACE_ACTIVE: {
@@ -56,6 +57,19 @@ class ActiveConnection(NMObject):
                 'Uuid': connection.uuid, 'Type': connection.type, 'Devices': [device.path],
                 # Just created, it shows "activating" (nm-active-connection.c get_property).
                 'State': nm.AC_ACTIVATING, 'StateFlags': flags}})
+
+    def bind_to_client(self, owner):
+        """bind-activation=dbus-client: when the client leaves the bus the activation goes, as a
+        removed profile's does (nm-policy.c active_connection_keep_alive_changed)."""
+        def owner_changed(new_owner):
+            if new_owner or self.state > nm.AC_ACTIVATED:
+                return
+            with self.fake.operation():
+                if self.device.act is self:
+                    self.device.deactivate(nm.REASON_CONNECTION_REMOVED)
+                else:
+                    self.fail(nm.AC_REASON_CONNECTION_REMOVED)
+        self.client_watch = self.fake.bus.watch_name_owner(owner, owner_changed)
 
     def set_specific_object(self, path):
         self.specific_object = path
@@ -107,6 +121,8 @@ class ActiveConnection(NMObject):
             ip4 = self.device.ip4config.path if state in (nm.AC_ACTIVATED, nm.AC_DEACTIVATING) else '/'
             self.update(nm.IFACE_ACTIVE, Ip4Config=ip4)
         if state == nm.AC_DEACTIVATED:
+            if self.client_watch is not None:
+                self.client_watch.cancel()
             self.update(nm.IFACE_ACTIVE, Devices=[], Default=False, Ip4Config='/')
             self.fake.manager.active_connection_ended(self)
         self.fake.manager.update_state()
@@ -323,14 +339,16 @@ class Manager(NMObject):
         connection, ac = self._add_and_activate(settings, device_path, specific_object, {})
         return dbus.ObjectPath(connection.path), dbus.ObjectPath(ac.path)
 
-    @dbus.service.method(nm.IFACE_MANAGER, in_signature='a{sa{sv}}ooa{sv}', out_signature='ooa{sv}')
-    def AddAndActivateConnection2(self, settings, device_path, specific_object, options):
-        connection, ac = self._add_and_activate(settings, device_path, specific_object, options)
+    @dbus.service.method(nm.IFACE_MANAGER, in_signature='a{sa{sv}}ooa{sv}', out_signature='ooa{sv}',
+                         sender_keyword='sender')
+    def AddAndActivateConnection2(self, settings, device_path, specific_object, options, sender=None):
+        connection, ac = self._add_and_activate(settings, device_path, specific_object, options, sender)
         return dbus.ObjectPath(connection.path), dbus.ObjectPath(ac.path), dbus.Dictionary({}, signature='sv')
 
-    def _add_and_activate(self, settings, device_path, specific_object, options):
+    def _add_and_activate(self, settings, device_path, specific_object, options, sender=None):
         """nm-manager.c impl_manager_add_and_activate_connection."""
         persist = 'disk'
+        bound = False
         for name, value in options.items():
             value = from_dbus(value)
             if name == 'persist' and isinstance(value, str):
@@ -342,6 +360,7 @@ class Manager(NMObject):
                 if value not in ('dbus-client', 'none'):
                     raise manager_error('InvalidArguments',
                                         'Option "bind-activation" must be one of "dbus-client" or "none"')
+                bound = value == 'dbus-client'
             else:
                 raise manager_error('InvalidArguments', 'Unknown extra option passed')
         partial = prof.parse(settings)
@@ -370,6 +389,8 @@ class Manager(NMObject):
             except dbus.exceptions.DBusException:
                 self.fake.settings.remove(connection)
                 raise
+            if bound:
+                ac.bind_to_client(sender)
             return connection, ac
 
     @dbus.service.method(nm.IFACE_MANAGER, in_signature='o', out_signature='')
