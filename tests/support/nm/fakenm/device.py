@@ -7,7 +7,6 @@ import dbus
 import dbus.service
 
 from . import nmconst as nm
-from . import profile as prof
 from .nmobject import NMObject, dbus_error
 
 DHCP_TIMEOUT_S = 45      # nm-dhcp-client.h NM_DHCP_TIMEOUT_DEFAULT
@@ -16,6 +15,16 @@ RA_TIMEOUT_S = 30        # nm-ndisc.c: max(router_solicitations * interval + 1, 
 
 def device_error(code, message):
     return dbus_error(f'{nm.ERR_DEVICE}.{code}', message)
+
+
+def _u32(address):
+    """An IPv4 address as NetworkManager's legacy uint32 properties hold it: network order in memory."""
+    return int.from_bytes(ipaddress.IPv4Address(address).packed, 'little')
+
+
+def _variants(entry):
+    return {k: dbus.UInt32(v, variant_level=1) if isinstance(v, int) else dbus.String(v, variant_level=1)
+            for k, v in entry.items()}
 
 
 class IP4Config(NMObject):
@@ -28,28 +37,24 @@ class IP4Config(NMObject):
             self.update(nm.IFACE_IP4CONFIG, Addresses=[], AddressData=[], Gateway='', Routes=[], RouteData=[],
                         Nameservers=[], NameserverData=[])
             return
-        network = ipaddress.IPv4Network(f'{address}/{prefix}', strict=False)
-        as_u32 = lambda text: int.from_bytes(ipaddress.IPv4Address(text).packed, 'little')  # noqa: E731
-        routes = [{'dest': str(network.network_address), 'prefix': prefix, 'metric': 600}]
+        network = str(ipaddress.IPv4Network(f'{address}/{prefix}', strict=False).network_address)
+        routes = [{'dest': network, 'prefix': prefix, 'metric': 600}]
         if gateway:
             routes.append({'dest': '0.0.0.0', 'prefix': 0, 'next-hop': gateway, 'metric': 600})
         self.update(nm.IFACE_IP4CONFIG,
-                    Addresses=[[as_u32(address), prefix, as_u32(gateway) if gateway else 0]],
-                    AddressData=[{'address': dbus.String(address, variant_level=1),
-                                  'prefix': dbus.UInt32(prefix, variant_level=1)}],
+                    Addresses=[[_u32(address), prefix, _u32(gateway) if gateway else 0]],
+                    AddressData=[_variants({'address': address, 'prefix': prefix})],
                     Gateway=gateway or '',
-                    Routes=[[as_u32(str(network.network_address)), prefix, 0, 600]],
-                    RouteData=[{k: (dbus.UInt32(v, variant_level=1) if isinstance(v, int) else
-                                    dbus.String(v, variant_level=1)) for k, v in r.items()} for r in routes],
-                    Nameservers=[as_u32(n) for n in nameservers],
-                    NameserverData=[{'address': dbus.String(n, variant_level=1)} for n in nameservers])
+                    Routes=[[_u32(network), prefix, 0, 600]],
+                    RouteData=[_variants(r) for r in routes],
+                    Nameservers=[_u32(n) for n in nameservers],
+                    NameserverData=[_variants({'address': n}) for n in nameservers])
 
 
 class Device(NMObject):
     """What Wi-Fi and Ethernet devices share. Subclasses provide the stages that differ."""
 
     SIGNALS = {nm.IFACE_DEVICE: {'StateChanged': 'uuu'}}
-    TYPE_INTERFACE = None
 
     def __init__(self, fake, path, index, values):
         self.index = index
@@ -59,6 +64,10 @@ class Device(NMObject):
         self.auth_retries = None
         self.ip = {}               # per family: 'pending', 'ready', 'disabled' or 'failed'
         self.timers = []
+        # Autoconnect blocked on the device: by Disconnect until it next activates, or by the
+        # Autoconnect property (nm-device.c NM_DEVICE_AUTOCONNECT_BLOCKED_*).
+        self.manual_disconnect = False
+        self.user_blocked = False
         self.ip4config = IP4Config(fake, f'/org/freedesktop/NetworkManager/IP4Config/{fake.next_id("ip4")}')
         values[nm.IFACE_DEVICE].update(Ip4Config=self.ip4config.path, State=nm.DEV_UNMANAGED,
                                        StateReason=(nm.DEV_UNMANAGED, nm.REASON_NONE), Real=True, Mtu=1500)
@@ -187,9 +196,6 @@ class Device(NMObject):
         self.manual_disconnect = blocked
         self.update(nm.IFACE_DEVICE, Autoconnect=not (blocked or self.user_blocked))
 
-    user_blocked = False
-    manual_disconnect = False
-
     def autoconnect_allowed(self):
         return self.state == nm.DEV_DISCONNECTED and self.act is None and not self.manual_disconnect \
             and not self.user_blocked
@@ -217,12 +223,11 @@ class Device(NMObject):
 
     def stage1(self):
         self.set_state(nm.DEV_PREPARE, nm.REASON_NONE)
-        if self.prepare():
-            self.fake.defer(lambda ac=self.act: self.act is ac and self.stage2())
+        self.prepare()
+        self.fake.defer(lambda ac=self.act: self.act is ac and self.stage2())
 
     def prepare(self):
-        """Stage 1; False when it failed the device or waits."""
-        return True
+        """Stage 1: what the device readies before it configures the link."""
 
     def stage2(self):
         self.set_state(nm.DEV_CONFIG, nm.REASON_NONE)
@@ -284,13 +289,13 @@ class Device(NMObject):
         applied = self.act.applied
         may_fail = {f: applied.get(f, {}).get('may-fail', True) for f in ('ipv4', 'ipv6')}
         states = self.ip
-        done = lambda f: states[f] in ('ready', 'disabled')  # noqa: E731
-        bad = lambda f: states[f] in ('failed', 'disabled')  # noqa: E731
-        if any(states[f] == 'failed' and not may_fail[f] for f in states) or all(bad(f) for f in states):
+        if any(states[f] == 'failed' and not may_fail[f] for f in states) or \
+                all(states[f] in ('failed', 'disabled') for f in states):
             self.fail(nm.REASON_IP_CONFIG_UNAVAILABLE)
             return
         for family, other in (('ipv4', 'ipv6'), ('ipv6', 'ipv4')):
-            if states[family] == 'ready' and (done(other) or (states[other] == 'pending' and may_fail[other])):
+            if states[family] == 'ready' and (states[other] in ('ready', 'disabled') or
+                                              (states[other] == 'pending' and may_fail[other])):
                 self.fake.defer(self.ip_ready)
                 return
 
@@ -300,10 +305,6 @@ class Device(NMObject):
         self.set_state(nm.DEV_IP_CHECK, nm.REASON_NONE)
         self.set_state(nm.DEV_SECONDARIES, nm.REASON_NONE)
         self.set_state(nm.DEV_ACTIVATED, nm.REASON_NONE)
-
-    def forget_connection(self, connection):
-        available = [p for p in self.get(nm.IFACE_DEVICE, 'AvailableConnections') if p != connection.path]
-        self.update(nm.IFACE_DEVICE, AvailableConnections=available)
 
     def recheck_available_connections(self):
         paths = []
@@ -325,6 +326,8 @@ class Device(NMObject):
     # D-Bus
 
     def set_property(self, iface, name, value):
+        self.fake.manager.require('org.freedesktop.NetworkManager.network-control',
+                                  'Not authorized to perform this operation')
         with self.fake.operation():
             if name == 'Autoconnect':
                 # nm-device.c set_property: true clears every block, false blocks by the user.
@@ -351,4 +354,4 @@ class Device(NMObject):
 
     @dbus.service.method(nm.IFACE_DEVICE, in_signature='', out_signature='')
     def Delete(self):
-        raise device_error('NotSoftware', 'This device is not a software device')
+        raise device_error('NotSoftware', 'This device is not a software device or is not realized')

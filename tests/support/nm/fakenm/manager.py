@@ -168,8 +168,9 @@ class Manager(NMObject):
     # with no check configured (nm-device.c concheck_update_state: a default route means full)
 
     def update_state(self):
-        primary = next((a for a in self.active if a.state == nm.AC_ACTIVATED and a.applied.get('ipv4', {}).get(
-            'method', 'auto') == 'auto' and a.device.ip4config.get(nm.IFACE_IP4CONFIG, 'Gateway')), None)
+        primary = next((a for a in self.active if a.state == nm.AC_ACTIVATED
+                        and a.device.ip4config.get(nm.IFACE_IP4CONFIG, 'Gateway')
+                        and not a.applied.get('ipv4', {}).get('never-default')), None)
         for ac in self.active:
             ac.update(nm.IFACE_ACTIVE, Default=ac is primary)
         connectivity = nm.CONNECTIVITY_FULL if primary else (

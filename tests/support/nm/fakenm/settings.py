@@ -319,7 +319,7 @@ class Settings(NMObject):
         self.emit(nm.IFACE_SETTINGS, 'ConnectionRemoved', 'o', dbus.ObjectPath(connection.path))
         connection.unexport()
         for device in self.fake.devices:
-            device.forget_connection(connection)
+            device.recheck_available_connections()
 
     @dbus.service.method(nm.IFACE_SETTINGS, in_signature='', out_signature='ao')
     def ListConnections(self):

@@ -203,16 +203,16 @@ class WifiDevice(Device):
         self.update(nm.IFACE_WIRELESS, ActiveAccessPoint=ap.path if ap else '/')
 
     def _bss_entries(self):
-        """The BSSs a scan reports now: one per access point in range, its SSID empty when
-        hidden, and hidden ones again with their SSID when probed by name."""
-        entries = []
+        """The BSSs a scan reports now, by (BSSID, SSID): one per access point in range, its
+        SSID empty when hidden, and hidden ones again with their SSID when probed by name."""
+        entries = {}
         for world_ap in self.fake.world.in_range():
             if not world_ap.hidden:
-                entries.append((world_ap, world_ap.ssid))
+                entries[(world_ap.bssid, world_ap.ssid)] = world_ap
                 continue
-            entries.append((world_ap, self._remembered_ssid(world_ap)))
+            entries[(world_ap.bssid, self._remembered_ssid(world_ap))] = world_ap
             if world_ap.ssid in self.probe_ssids:
-                entries.append((world_ap, world_ap.ssid))
+                entries[(world_ap.bssid, world_ap.ssid)] = world_ap
         return entries
 
     def _remembered_ssid(self, world_ap):
@@ -317,13 +317,11 @@ class WifiDevice(Device):
         self.fake.policy.schedule_check(self)
 
     def _merge_scan_results(self):
-        seen = set()
-        for world_ap, ssid in self._bss_entries():
-            key = (world_ap.bssid, ssid)
-            seen.add(key)
+        seen = self._bss_entries()
+        for key, world_ap in seen.items():
             ap = self.find_ap(key)
             if ap is None:
-                self.add_ap(AccessPoint(self.fake, world_ap, ssid))
+                self.add_ap(AccessPoint(self.fake, world_ap, key[1]))
             else:
                 ap.world_ap = world_ap
                 ap.seen()
@@ -408,7 +406,6 @@ class WifiDevice(Device):
             self.add_ap(ap)
         self.set_current_ap(ap)
         self.act.set_specific_object(ap.path)
-        return True
 
     # Stage 2 (nm-device-wifi.c act_stage2_config) and the supplicant's association
 
