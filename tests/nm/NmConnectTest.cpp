@@ -299,6 +299,33 @@ TEST_F(NmFixture, TheRadioSwitchesTakeTheDeviceAndItsNetworksAway)
     EXPECT_EQ(State(device), DeviceDisconnected);
 }
 
+TEST_F(NmFixture, AnUnmanagedOrUnavailableDeviceDropsItsLinkAndComesBack)
+{
+    std::string device = Device();
+    AddAndActivate(WifiProfile("Open"), ApPath(device, "Open"));
+
+    nm.SetDevice("wlan0", {{"available", sdbus::Variant(false)}});  // the supplicant lost the interface
+    EXPECT_EQ(State(device), DeviceUnavailable);
+    EXPECT_EQ(Reason(device), 10u);  // supplicant failed
+    nm.SetDevice("wlan0", {{"available", sdbus::Variant(true)}});
+    EXPECT_EQ(State(device), DeviceDisconnected);
+    EXPECT_EQ(Reason(device), ReasonSupplicantAvailable);
+
+    nm.SetDevice("wlan0", {{"managed", sdbus::Variant(false)}});
+    EXPECT_EQ(State(device), DeviceUnmanaged);
+    EXPECT_EQ(Reason(device), 3u);  // now unmanaged
+    try {
+        Activate(AddConnection(WifiProfile("Wpa2", Psk("wpa2 passphrase"))));
+        FAIL() << "activated on an unmanaged device";
+    } catch (const sdbus::Error& e) {
+        EXPECT_EQ(e.getName(), "org.freedesktop.NetworkManager.UnknownConnection");
+        EXPECT_EQ(e.getMessage(), "Connection 'Wpa2' is not available on device wlan0 because device is strictly "
+                                  "unmanaged");
+    }
+    nm.SetDevice("wlan0", {{"managed", sdbus::Variant(true)}});
+    EXPECT_EQ(State(device), DeviceDisconnected);
+}
+
 TEST_F(NmFixture, ADeviceRemovedMidActivationTakesItsActivationAlong)
 {
     nm.SetTiming({{"association_ms", sdbus::Variant(int32_t(5000))}});

@@ -83,9 +83,21 @@ class Device(NMObject):
         """None, or why `profile` can never run on this device (check_connection_compatible)."""
         raise NotImplementedError
 
-    def connection_available(self, profile, user_request, specific_object=None):
-        """None, or why `profile` cannot be activated here now (check_connection_available)."""
+    def profile_available(self, profile, user_request, specific_object):
+        """None, or why a compatible `profile` cannot run here now (check_connection_available)."""
         raise NotImplementedError
+
+    def connection_available(self, profile, user_request, specific_object=None):
+        """None, or why `profile` cannot be activated here now
+        (nm-device.c _nm_device_check_connection_available)."""
+        if self.state < nm.DEV_UNAVAILABLE:
+            return 'device is strictly unmanaged'
+        if self.state < nm.DEV_DISCONNECTED and not self.available():
+            return 'device is not available' if user_request else 'device is not available for internal request'
+        why = self.compatible(profile)
+        if why:
+            return f'profile is not compatible with device ({why})'
+        return self.profile_available(profile, user_request, specific_object)
 
     # The state machine (nm-device.c _set_state_full)
 

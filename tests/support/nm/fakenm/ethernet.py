@@ -54,9 +54,8 @@ class EthernetDevice(Device):
             return 'mismatching interface name'
         return None
 
-    def connection_available(self, profile, user_request, specific_object=None):
-        why = self.compatible(profile)
-        return f'profile is not compatible with device ({why})' if why else None
+    def profile_available(self, profile, user_request, specific_object):
+        return None
 
     def configure(self):
         self.fake.defer(lambda ac=self.act: self.act is ac and self.state == nm.DEV_CONFIG and self.stage3())

@@ -214,8 +214,6 @@ class Manager(NMObject):
         if why:
             raise manager_error('UnknownConnection', f"Connection '{connection.id}' is not available on device "
                                                      f"{device.get(nm.IFACE_DEVICE, 'Interface')} because {why}")
-        if device.state < nm.DEV_UNAVAILABLE:
-            raise manager_error('DependencyFailed', 'Activation failed because the device is unmanaged')
         for other in list(self.active):
             if other.settings_connection is connection and other.state < nm.AC_DEACTIVATING and other.device is not device:
                 other.device.deactivate(nm.REASON_NEW_ACTIVATION)
@@ -232,12 +230,6 @@ class Manager(NMObject):
         """nm-manager.c nm_manager_get_best_device_for_connection, for the first device's reason."""
         problems = []
         for device in self.fake.devices:
-            if device.state < nm.DEV_UNAVAILABLE:
-                problems.append((device, 'device is strictly unmanaged'))
-                continue
-            if device.state == nm.DEV_UNAVAILABLE:
-                problems.append((device, 'device is not available'))
-                continue
             why = device.connection_available(connection.profile, user_request=True)
             if why is None:
                 return device

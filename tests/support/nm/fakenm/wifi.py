@@ -360,10 +360,7 @@ class WifiDevice(Device):
             return 'the device does not support Mesh mode'
         return None
 
-    def connection_available(self, profile, user_request, specific_object=None):
-        why = self.compatible(profile)
-        if why:
-            return f'profile is not compatible with device ({why})'
+    def profile_available(self, profile, user_request, specific_object):
         if specific_object:
             ap = next((a for a in self.aps if a.path == specific_object), None)
             if ap is None:
