@@ -17,10 +17,9 @@ _NO_DBUS_TIMEOUT = 2147483.0     # the wait is the virtual clock's, not the bus'
 
 
 class Agent:
-    def __init__(self, owner, identifier, capabilities, serial):
+    def __init__(self, owner, identifier, serial):
         self.owner = owner
         self.identifier = identifier
-        self.capabilities = capabilities
         self.serial = serial
 
 
@@ -44,15 +43,16 @@ class AgentManager(NMObject):
         self.version_id = 1
         self.requests = []
         self._serial = 0
+        self._owner_watches = {}  # an agent's bus name -> the watch that sees it leave
         super().__init__(fake, nm.AGENT_MANAGER_PATH, {nm.IFACE_AGENT_MANAGER: {}})
 
     @dbus.service.method(nm.IFACE_AGENT_MANAGER, in_signature='s', out_signature='', sender_keyword='sender')
     def Register(self, identifier, sender=None):
-        self.register(sender, str(identifier), 0)
+        self.register(sender, str(identifier))
 
     @dbus.service.method(nm.IFACE_AGENT_MANAGER, in_signature='su', out_signature='', sender_keyword='sender')
-    def RegisterWithCapabilities(self, identifier, capabilities, sender=None):
-        self.register(sender, str(identifier), int(capabilities))
+    def RegisterWithCapabilities(self, identifier, _capabilities, sender=None):
+        self.register(sender, str(identifier))
 
     @dbus.service.method(nm.IFACE_AGENT_MANAGER, in_signature='', out_signature='', sender_keyword='sender')
     def Unregister(self, sender=None):
@@ -62,7 +62,7 @@ class AgentManager(NMObject):
         with self.fake.operation():
             self._remove(agent)
 
-    def register(self, owner, identifier, capabilities):
+    def register(self, owner, identifier):
         problem = _valid_identifier(identifier)
         if problem:
             raise dbus_error(nm.ERR_AGENT_MANAGER + '.InvalidIdentifier', problem)
@@ -72,11 +72,12 @@ class AgentManager(NMObject):
                              'An agent with this ID is already registered for this user.')
         with self.fake.operation():
             self._serial += 1
-            agent = Agent(owner, identifier, capabilities, self._serial)
+            agent = Agent(owner, identifier, self._serial)
             self.agents.append(agent)
             self.version_id += 1
-            if len([a for a in self.agents if a.owner == owner]) == 1:
-                agent.watch = self.fake.bus.watch_name_owner(owner, lambda new, o=owner: self._owner_changed(o, new))
+            if owner not in self._owner_watches:
+                self._owner_watches[owner] = self.fake.bus.watch_name_owner(
+                    owner, lambda new, o=owner: self._owner_changed(o, new))
             for request in self.requests:
                 request.add_agent(agent)
             self.fake.policy.agent_registered()
@@ -90,6 +91,8 @@ class AgentManager(NMObject):
 
     def _remove(self, agent):
         self.agents.remove(agent)
+        if not any(a.owner == agent.owner for a in self.agents):
+            self._owner_watches.pop(agent.owner).cancel()
         for request in list(self.requests):
             request.remove_agent(agent)
 
@@ -98,8 +101,8 @@ class AgentManager(NMObject):
         (nm-agent-manager.c agent_compare_func; all share one user and session here)."""
         return sorted(self.agents, key=lambda a: -a.serial)
 
-    def get_secrets(self, connection, setting_name, flags, callback, hints=()):
-        request = SecretsRequest(self, connection, setting_name, flags, list(hints), callback)
+    def get_secrets(self, connection, setting_name, flags, callback):
+        request = SecretsRequest(self, connection, setting_name, flags, callback)
         connection.last_secret_agent_version_id = self.version_id
         request.start()
         return request
@@ -122,13 +125,12 @@ class SecretsRequest:
     """One request for a setting's secrets; `callback(secrets, agent_owner, error)` runs once:
     secrets a dict {setting: {name: value}}, error a DBusException."""
 
-    def __init__(self, manager, connection, setting_name, flags, hints, callback):
+    def __init__(self, manager, connection, setting_name, flags, callback):
         self.manager = manager
         self.fake = manager.fake
         self.connection = connection
         self.setting_name = setting_name
         self.flags = flags
-        self.hints = hints
         self.callback = callback
         self.pending = []
         self.current = None
@@ -180,7 +182,8 @@ class SecretsRequest:
             self.current.owner, AGENT_PATH, nm.IFACE_SECRET_AGENT, 'GetSecrets', 'a{sa{sv}}osasu',
             (prof.to_dbus_settings(self._connection_for_agent(), with_secrets=True),
              dbus.ObjectPath(self.connection.path),
-             self.setting_name, dbus.Array(self.hints, signature='s'), dbus.UInt32(self.flags)),
+             # Wi-Fi asks with no hints (nm-device-wifi.c wifi_secrets_get_secrets).
+             self.setting_name, dbus.Array([], signature='s'), dbus.UInt32(self.flags)),
             lambda secrets, agent=self.current: self._agent_replied(agent, secrets, None),
             lambda error, agent=self.current: self._agent_replied(agent, None, error),
             timeout=_NO_DBUS_TIMEOUT)

@@ -4,8 +4,6 @@ rule that every consequence of a call is sent before the call's reply."""
 import contextlib
 import os
 
-import dbusmock
-
 from .agents import AgentManager
 from .clock import VirtualClock
 from .ethernet import EthernetDevice
@@ -23,7 +21,6 @@ BOOT_OFFSET_MS = 30000          # NetworkManager came up half a minute after the
 
 class FakeNetworkManager:
     def __init__(self, main, parameters):
-        self.main = main
         self.bus_name = main.bus_name
         self.bus = main.bus_name.get_bus()
         self.logfile = main.logfile
@@ -118,7 +115,7 @@ class FakeNetworkManager:
 
 
 def start(main, parameters):
-    """The template's entry: NetworkManager as it comes up with its saved state."""
+    """The template's entry: NetworkManager as it comes up with its saved state, on
+    dbusmock's main object (the ObjectManager at /org/freedesktop)."""
     os.makedirs(parameters['state_dir'], exist_ok=True)
-    dbusmock.mockobject.objects.setdefault(main.path, main)
     return FakeNetworkManager(main, parameters)
