@@ -89,6 +89,40 @@ TEST_F(NmFixture, AnAgentOwnedKeyIsNotKeptAndIsAskedForAtTheNextStart)
     EXPECT_TRUE(WaitForState(device, DeviceActivated));
 }
 
+struct Keeping {
+    uint32_t pskFlags;
+    bool keptByNetworkManager, handedToAgents;
+};
+
+std::ostream& operator<<(std::ostream& out, const Keeping& keeping)
+{
+    return out << "psk-flags " << keeping.pskFlags;
+}
+
+class SecretFlagsTest : public NmFixture, public testing::WithParamInterface<Keeping> {};
+
+// NetworkManager writes the secrets it owns (flags 0, or 4 "not required") and hands
+// agent-owned ones (1) to the agents to keep; "not saved" ones (2) nobody keeps.
+TEST_P(SecretFlagsTest, DecideWhoKeepsTheKey)
+{
+    CDesktopSecretAgent agent(nm.BusAddress());
+    Settings profile = WifiProfile("Wpa2", Psk("wpa2 passphrase"));
+    profile["802-11-wireless-security"]["psk-flags"] = sdbus::Variant(GetParam().pskFlags);
+    std::string connection = AddConnection(profile);
+
+    ASSERT_TRUE(agent.WaitForSaved(1));
+    EXPECT_EQ(agent.Saved()[0].count("802-11-wireless-security") &&
+                  agent.Saved()[0].at("802-11-wireless-security").count("psk"),
+              GetParam().handedToAgents);
+    nm.Restart();
+    EXPECT_EQ(StoredPsk(nm, connection), GetParam().keptByNetworkManager ? "wpa2 passphrase" : "");
+}
+
+INSTANTIATE_TEST_SUITE_P(EachFlag, SecretFlagsTest,
+                         testing::Values(Keeping{0, true, false}, Keeping{1, false, true}, Keeping{2, false, false},
+                                         Keeping{4, true, false}),
+                         [](const auto& info) { return "Flags" + std::to_string(info.param.pskFlags); });
+
 TEST_F(NmFixture, AuthRetriesBoundTheAskingAfterAuthenticationTimesOut)
 {
     CDesktopSecretAgent agent(nm.BusAddress());

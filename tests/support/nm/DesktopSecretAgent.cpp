@@ -22,7 +22,13 @@ CDesktopSecretAgent::CDesktopSecretAgent(const std::string& busAddress, const st
             cancellations.push_back(path);
             changed.notify_all();
         });
-    object->registerMethod("SaveSecrets").onInterface(AgentInterface).implementedAs([](const Settings&, const sdbus::ObjectPath&) {});
+    object->registerMethod("SaveSecrets")
+        .onInterface(AgentInterface)
+        .implementedAs([this](const Settings& settings, const sdbus::ObjectPath&) {
+            std::lock_guard guard(lock);
+            saved.push_back(settings);
+            changed.notify_all();
+        });
     object->registerMethod("DeleteSecrets").onInterface(AgentInterface).implementedAs([](const Settings&, const sdbus::ObjectPath&) {});
     object->finishRegistration();
     connection->enterEventLoopAsync();
@@ -82,6 +88,18 @@ bool CDesktopSecretAgent::WaitForRequests(size_t count, std::chrono::millisecond
 {
     std::unique_lock guard(lock);
     return changed.wait_for(guard, limit, [&] { return requests.size() >= count; });
+}
+
+std::vector<CDesktopSecretAgent::Settings> CDesktopSecretAgent::Saved()
+{
+    std::lock_guard guard(lock);
+    return saved;
+}
+
+bool CDesktopSecretAgent::WaitForSaved(size_t count, std::chrono::milliseconds limit)
+{
+    std::unique_lock guard(lock);
+    return changed.wait_for(guard, limit, [&] { return saved.size() >= count; });
 }
 
 std::vector<std::string> CDesktopSecretAgent::Cancellations()

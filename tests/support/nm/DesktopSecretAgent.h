@@ -39,6 +39,9 @@ public:
     // Real time, bounded: NetworkManager asks the agent over the bus, outside the test's clock.
     bool WaitForRequests(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10));
     std::vector<std::string> Cancellations();
+    // What NetworkManager handed the agent to keep (SaveSecrets), oldest first.
+    std::vector<Settings> Saved();
+    bool WaitForSaved(size_t count, std::chrono::milliseconds limit = std::chrono::seconds(10));
     void Unregister();
 
 private:
@@ -52,6 +55,7 @@ private:
     std::condition_variable changed;
     std::vector<Request> requests;
     std::vector<std::string> cancellations;
+    std::vector<Settings> saved;
     enum Answer answer = AnswerUserCanceled;
     Settings secrets;
 };
