@@ -22,27 +22,26 @@ class Policy:
         for device in self.fake.devices:
             self.schedule_check(device)
 
+    def _by_priority(self):
+        """Profiles in nm-settings.c order: autoconnect-priority, then the newest timestamp."""
+        return sorted(self.fake.settings.connections,
+                      key=lambda c: (-c.profile['connection'].get('autoconnect-priority', 0), -(c.timestamp or 0)))
+
     def best_connection(self, device, user_request):
-        """Candidates in nm-settings.c order: autoconnect-priority, then the newest timestamp."""
-        candidates = [c for c in self.fake.settings.connections
-                      if device.connection_available(c.profile, user_request) is None]
-        candidates.sort(key=lambda c: (-c.profile['connection'].get('autoconnect-priority', 0), -(c.timestamp or 0)))
-        return candidates[0] if candidates else None
+        return next((c for c in self._by_priority()
+                     if device.connection_available(c.profile, user_request) is None), None)
 
     def _auto_activate(self, device):
         self.pending.discard(device)
         if device not in self.fake.devices or not device.autoconnect_allowed():
             return
-        candidates = sorted(self.fake.settings.connections,
-                            key=lambda c: (-c.profile['connection'].get('autoconnect-priority', 0),
-                                           -(c.timestamp or 0)))
-        for connection in candidates:
+        for connection in self._by_priority():
             if connection.autoconnect_blocked() or not connection.autoconnect():
                 continue
             if device.connection_available(connection.profile, user_request=False) is not None:
                 continue
             specific = None
-            if hasattr(device, 'best_ap_for') and connection.profile['802-11-wireless'].get('mode') != 'ap':
+            if hasattr(device, 'best_ap_for') and connection.profile.get('802-11-wireless', {}).get('mode') != 'ap':
                 # nm-device-wifi.c can_auto_connect: only with a compatible access point in the list.
                 ap = device.best_ap_for(connection.profile)
                 if ap is None:

@@ -79,7 +79,6 @@ def parse(dbus_settings):
             key = str(key)
             expected = PROPERTY_TYPES[name].get(key)
             if expected is None:
-                # NetworkManager reads the legacy 'addresses' of ipv6 and a few more too; unknown is unknown.
                 raise invalid(f'{name}.{key}', 'unknown property')
             got = signature_of(value)
             if got != expected:
@@ -112,24 +111,35 @@ def to_dbus_settings(profile, with_secrets=False, only_secrets=False):
                 continue
             if key in MAC_PROPERTIES:
                 value = mac_bytes(value)
-            if key == 'address-data':
-                value = [dbus.Dictionary({'address': dbus.String(a['address']), 'prefix': dbus.UInt32(a['prefix'])},
-                                         signature='sv') for a in value]
-                props[key] = dbus.Array(value, signature='a{sv}')
-                continue
-            props[key] = to_dbus(PROPERTY_TYPES[name][key], value)
+            signature = PROPERTY_TYPES[name][key]
+            if signature == 'aa{sv}':
+                props[key] = dbus.Array([_vardict(entry) for entry in value], signature='a{sv}')
+            else:
+                props[key] = to_dbus(signature, value)
         if props or not only_secrets:
             out[name] = props
     return out
 
 
+def _vardict(entry):
+    """An address or route entry with the types NetworkManager gives its keys
+    (nm-setting-ip-config.c: "prefix", "metric", "table" and the like are uint32)."""
+    def typed(value):
+        if isinstance(value, bool):
+            return dbus.Boolean(value)
+        if isinstance(value, int):
+            return dbus.UInt32(value)
+        return dbus.String(value)
+    return dbus.Dictionary({k: typed(v) for k, v in entry.items()}, signature='sv')
+
+
 def normalize(profile):
     """nm-connection.c _nm_connection_normalize, the parts a Wi-Fi or Ethernet profile meets."""
     profile = copy.deepcopy(profile)
-    con = profile.setdefault('connection', {})
-    if 'uuid' not in con:
+    con = profile.get('connection')
+    if con is not None and 'uuid' not in con:
         con['uuid'] = str(uuidlib.uuid4())
-    if 'type' not in con:
+    if con is not None and 'type' not in con:
         base = [b for b in BASE_TYPES if b in profile]
         if base:
             con['type'] = base[0]

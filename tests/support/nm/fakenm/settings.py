@@ -127,8 +127,9 @@ class SettingsConnection(NMObject):
         return self.retries
 
     def autoconnect_blocked(self):
-        return bool(self.blocked) or self.retries_left() == 0 and self.profile['connection'].get(
-            'autoconnect-retries', -1) != 0
+        """Blocked for a reason, or out of tries (autoconnect-retries 0 means no limit)."""
+        unlimited = self.profile['connection'].get('autoconnect-retries', -1) == 0
+        return bool(self.blocked) or (self.retries_left() == 0 and not unlimited)
 
     def reset_retries(self):
         self.retries = None
