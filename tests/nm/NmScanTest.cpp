@@ -131,4 +131,18 @@ TEST_F(NmScanTest, ADisconnectedDeviceScansWithARandomAddress)
     EXPECT_EQ(nm.Get<std::string>(device, DeviceInterface, "HwAddress"), "00:C0:CA:11:22:33");
 }
 
+TEST_F(NmScanTest, TheCallLogHoldsWhatClientsAskedSinceItWasCleared)
+{
+    nm.ClearCallLog();
+    nm.Get<uint32_t>(Device(), DeviceInterface, "State");  // GetDevices, then Properties.Get
+
+    auto calls = nm.CallLog();
+    ASSERT_EQ(calls.size(), 2u);
+    EXPECT_EQ(calls[0].interface + "." + calls[0].member, "org.freedesktop.NetworkManager.GetDevices");
+    EXPECT_EQ(calls[1].interface + "." + calls[1].member, "org.freedesktop.DBus.Properties.Get");
+    EXPECT_EQ(calls[1].path, Device());
+    nm.AdvanceTime(std::chrono::minutes(1));  // the world's control is not a client's call
+    EXPECT_EQ(nm.CallLog().size(), 3u);      // the Device() just above
+}
+
 } // namespace

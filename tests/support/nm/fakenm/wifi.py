@@ -162,6 +162,8 @@ class WifiDevice(Device):
             self.scan(explicit=False)
         if new == nm.DEV_ACTIVATED:
             self.activation_succeeded()
+            if self.scan_explicit:
+                self.scan(explicit=False)  # a scan asked for while activating runs now
         if new >= nm.DEV_DISCONNECTED and old < nm.DEV_DISCONNECTED or new < nm.DEV_DISCONNECTED:
             self.recheck_available_connections()
 
