@@ -133,8 +133,10 @@ void CNmDriverLibrary::RT_GetMacAddress(MacAddressBuffer& mac)
     if (!Session())
         return;
     auto s = state.Lock();
+    // A disconnected device scans with a random address: the adapter's own is the permanent one.
     if (const NmDevice* device = s.Device())
-        ParseMac(device->hwAddress, mac.bytes);
+        if (!ParseMac(device->permHwAddress, mac.bytes))
+            ParseMac(device->hwAddress, mac.bytes);
 }
 
 int CNmDriverLibrary::RT_SiteSurveyEx(SurveyBuffer& buffer, uint8_t&, int)

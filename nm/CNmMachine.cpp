@@ -65,6 +65,11 @@ bool CNmMachine::Start(std::string& problem)
     return true;
 }
 
+void CNmMachine::Settle()
+{
+    bus.Run([](sdbus::IConnection& connection) { nm::Ping(connection); });
+}
+
 void CNmMachine::Watch(sdbus::IConnection& connection)
 {
     agent = std::make_unique<CNmSecretAgent>(connection);

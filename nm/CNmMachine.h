@@ -38,6 +38,9 @@ public:
     // the bus or NetworkManager does not answer. The machine keeps listening:
     // a NetworkManager that starts later brings its device.
     bool Start(std::string& problem);
+    // Returns when everything NetworkManager said until now is handled: a
+    // round trip to it, whose answer comes after what it sent before.
+    void Settle();
 
     CDriverLibrary& Library() override { return library; }
     const CPlatformServices& Services() override { return services; }

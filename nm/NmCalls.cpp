@@ -56,6 +56,16 @@ bool HasOwner(sdbus::IConnection& bus)
     }
 }
 
+bool Ping(sdbus::IConnection& bus)
+{
+    try {
+        Proxy(bus, ManagerPath)->callMethod("Ping").onInterface("org.freedesktop.DBus.Peer").withTimeout(Timeout);
+        return true;
+    } catch (const sdbus::Error&) {
+        return false;
+    }
+}
+
 bool RequestScan(sdbus::IConnection& bus, const std::string& device, std::string& problem)
 {
     try {

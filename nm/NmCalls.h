@@ -19,6 +19,8 @@ namespace nm {
 bool GetManagedObjects(sdbus::IConnection& bus, std::map<sdbus::ObjectPath, CNmState::Interfaces>& out,
                        std::string& problem);
 bool HasOwner(sdbus::IConnection& bus);
+// A round trip to NetworkManager; false when it does not answer.
+bool Ping(sdbus::IConnection& bus);
 bool RequestScan(sdbus::IConnection& bus, const std::string& device, std::string& problem);
 bool Disconnect(sdbus::IConnection& bus, const std::string& device, std::string& problem);
 bool SetWirelessEnabled(sdbus::IConnection& bus, bool enabled, std::string& problem);

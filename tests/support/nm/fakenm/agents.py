@@ -96,13 +96,15 @@ class AgentManager(NMObject):
         for request in list(self.requests):
             request.remove_agent(agent)
 
-    def ordered_agents(self):
-        """Agents in the order NetworkManager asks them: the most recently started first
-        (nm-agent-manager.c agent_compare_func; all share one user and session here)."""
-        return sorted(self.agents, key=lambda a: -a.serial)
+    def ordered_agents(self, requester=None):
+        """Agents in the order NetworkManager asks them (nm-agent-manager.c agent_compare_func):
+        the agent of the process the request came from first, then the most recently started
+        (all share one user and session here). A desktop's agent is always another process than
+        the one that activates, so the requester's process is told by its D-Bus connection."""
+        return sorted(self.agents, key=lambda a: (a.owner != requester, -a.serial))
 
-    def get_secrets(self, connection, setting_name, flags, callback):
-        request = SecretsRequest(self, connection, setting_name, flags, callback)
+    def get_secrets(self, connection, setting_name, flags, callback, requester=None):
+        request = SecretsRequest(self, connection, setting_name, flags, callback, requester)
         connection.last_secret_agent_version_id = self.version_id
         request.start()
         return request
@@ -125,8 +127,9 @@ class SecretsRequest:
     """One request for a setting's secrets; `callback(secrets, agent_owner, error)` runs once:
     secrets a dict {setting: {name: value}}, error a DBusException."""
 
-    def __init__(self, manager, connection, setting_name, flags, callback):
+    def __init__(self, manager, connection, setting_name, flags, callback, requester=None):
         self.manager = manager
+        self.requester = requester
         self.fake = manager.fake
         self.connection = connection
         self.setting_name = setting_name
@@ -143,7 +146,7 @@ class SecretsRequest:
         if self._complete_early(existing):
             return
         if not self.flags & nm.GET_SECRETS_ONLY_SYSTEM:
-            self.pending = self.manager.ordered_agents()
+            self.pending = self.manager.ordered_agents(self.requester)
         if self.flags & nm.GET_SECRETS_NO_ERRORS and not self.pending:
             self._finish(existing, None, None)
             return
@@ -163,7 +166,7 @@ class SecretsRequest:
         return False
 
     def add_agent(self, agent):
-        self.pending = sorted(self.pending + [agent], key=lambda a: -a.serial)
+        self.pending = sorted(self.pending + [agent], key=lambda a: (a.owner != self.requester, -a.serial))
 
     def remove_agent(self, agent):
         if agent is self.current:

@@ -42,8 +42,10 @@ def _path_or_none(path):
 class ActiveConnection(NMObject):
     SIGNALS = {nm.IFACE_ACTIVE: {'StateChanged': 'uu'}}
 
-    def __init__(self, fake, connection, applied, device, specific_object, user_requested):
+    def __init__(self, fake, connection, applied, device, specific_object, user_requested, requester=None):
         self.settings_connection = connection
+        # The D-Bus client that asked for it: its agent is asked for secrets first.
+        self.requester = requester
         self.applied = applied
         self.device = device
         self.specific_object = specific_object
@@ -205,7 +207,7 @@ class Manager(NMObject):
 
     # Activation (nm-manager.c impl_manager_activate_connection, _internal_activate_device)
 
-    def activate(self, connection, device, specific_object, user_requested):
+    def activate(self, connection, device, specific_object, user_requested, requester=None):
         """Starts `connection` on `device`, or raises NetworkManager's error."""
         applied = copy.deepcopy(connection.profile)
         if device is None:
@@ -217,7 +219,7 @@ class Manager(NMObject):
         for other in list(self.active):
             if other.settings_connection is connection and other.state < nm.AC_DEACTIVATING and other.device is not device:
                 other.device.deactivate(nm.REASON_NEW_ACTIVATION)
-        ac = ActiveConnection(self.fake, connection, applied, device, specific_object, user_requested)
+        ac = ActiveConnection(self.fake, connection, applied, device, specific_object, user_requested, requester)
         self.active.append(ac)
         self.update(nm.IFACE_MANAGER, ActiveConnections=[a.path for a in self.active])
         if user_requested:
@@ -293,8 +295,8 @@ class Manager(NMObject):
     def state(self):
         return dbus.UInt32(self.get(nm.IFACE_MANAGER, 'State'))
 
-    @dbus.service.method(nm.IFACE_MANAGER, in_signature='ooo', out_signature='o')
-    def ActivateConnection(self, connection_path, device_path, specific_object):
+    @dbus.service.method(nm.IFACE_MANAGER, in_signature='ooo', out_signature='o', sender_keyword='sender')
+    def ActivateConnection(self, connection_path, device_path, specific_object, sender=None):
         connection_path = _path_or_none(connection_path)
         device_path = _path_or_none(device_path)
         device = None
@@ -319,7 +321,7 @@ class Manager(NMObject):
         self._check_share_permission(connection.profile)
         self.require(NETWORK_CONTROL, 'Not authorized to control networking.')
         with self.fake.operation():
-            return dbus.ObjectPath(self.activate(connection, device, _path_or_none(specific_object), True).path)
+            return dbus.ObjectPath(self.activate(connection, device, _path_or_none(specific_object), True, sender).path)
 
     def _check_share_permission(self, profile):
         if profile.get('802-11-wireless', {}).get('mode') in ('ap', 'adhoc'):
@@ -378,7 +380,7 @@ class Manager(NMObject):
         with self.fake.operation():
             connection = self.fake.settings.add(profile, unsaved=persist != 'disk', volatile=persist == 'volatile')
             try:
-                ac = self.activate(connection, device, _path_or_none(specific_object), True)
+                ac = self.activate(connection, device, _path_or_none(specific_object), True, sender)
             except dbus.exceptions.DBusException:
                 self.fake.settings.remove(connection)
                 raise

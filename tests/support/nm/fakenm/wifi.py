@@ -558,7 +558,8 @@ class WifiDevice(Device):
             ac.take_secrets(setting, secrets, agent_owner, flags)
             self.fake.defer(lambda: self.act is ac and self.stage1())
 
-        self.secrets_request = self.fake.agents.get_secrets(ac.settings_connection, setting, flags, done)
+        self.secrets_request = self.fake.agents.get_secrets(ac.settings_connection, setting, flags, done,
+                                                            ac.requester)
 
     def cancel_secrets(self):
         if self.secrets_request is not None:
