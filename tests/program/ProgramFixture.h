@@ -101,6 +101,13 @@ protected:
     void RestartComputer()
     {
         program.reset();
+        if (networkManager) {
+            // NetworkManager starts again with what it saved; no device is connected.
+            networkManager->Restart();
+            nmMachine->Settle();
+            program = std::make_unique<CZarnwellProgram>(*nmMachine);
+            return;
+        }
         machine.world.Unplug();
         machine.world.Plug();
         program = std::make_unique<CZarnwellProgram>(machine);
