@@ -261,3 +261,26 @@ TEST_F(NmStationMoreFlowsTest, TheNetworkJoinedLastIsJoinedAgainAfterARestartWit
 }
 
 } // namespace
+
+namespace {
+
+TEST_F(NmStationMoreFlowsTest, AWpa3OnlyNetworkIsListedAsSecuredAndRefusedWithItsReason)
+{
+    At(20000ms, [&] {
+        driver->After(500ms, [&] {
+            CDialog* box = MessageBox();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->Control(CMessageBox::messageId)->Text(), u"The security of Neighbour WPA3 is not supported");
+            EXPECT_EQ(Open<CModePasswordDlg>(), nullptr);
+            driver->PressKey(*box, KeyReturn);
+        });
+        ClickNetwork("Neighbour WPA3");
+        EXPECT_FALSE(AnyFlowWindowOpen());
+        EXPECT_EQ(LastProfileSsid(), "");
+        EXPECT_EQ(Link(), LinkDisconnected);
+    });
+    End(21000ms);
+    Run();
+}
+
+} // namespace
