@@ -5,6 +5,7 @@
 #include <filesystem>
 #include <fstream>
 
+#include "nm/BusConnection.h"
 #include "tests/support/lab/CLabBus.h"
 #include "tests/support/lab/CNetworkLab.h"
 
@@ -94,7 +95,7 @@ CLabNetworkManager::CLabNetworkManager(CNetworkLab& lab, const CLabNamespace& sp
     } catch (const std::runtime_error&) {
         throw Failure("did not start");
     }
-    connection = sdbus::createSessionBusConnectionWithAddress(bus.Address());
+    connection = ConnectToBus(bus.Address());
     connection->setMethodCallTimeout(10s);
 }
 
