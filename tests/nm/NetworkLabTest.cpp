@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/nm/HotspotNetwork.h"
+#include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
@@ -111,6 +112,8 @@ TEST(NetworkLab, DeletesWhatACrashedTestLeftBehind)
     CTempDir folder;
     ASSERT_EQ(RunLabCommand({FindSystemProgram("ip"), "netns", "add", left}, "", folder.File("add.log")).exitCode, 0);
     CLabProcess daemon({FindSystemProgram("sleep"), "600"}, {left, {}, {}, ""});
+    std::string leftFolder = std::filesystem::temp_directory_path() / (left + "AbC123");
+    std::filesystem::create_directories(leftFolder + "/nm-pc/run");
     auto inside = [&] {
         std::vector<std::string> pids = {FindSystemProgram("ip"), "netns", "pids", left};
         return RunLabCommand(pids, "", folder.File("pids.log")).output.find(std::to_string(daemon.Pid())) !=
@@ -121,5 +124,6 @@ TEST(NetworkLab, DeletesWhatACrashedTestLeftBehind)
     CNetworkLab lab;
     EXPECT_TRUE(daemon.WaitForExit(5s));
     EXPECT_FALSE(std::filesystem::exists("/run/netns/" + left));
+    EXPECT_FALSE(std::filesystem::exists(leftFolder));
     RunLabCommand({FindSystemProgram("ip"), "netns", "del", left}, "", folder.File("del.log"));
 }
