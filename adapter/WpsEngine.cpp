@@ -3,7 +3,7 @@
 
 #include "adapter/CAdapterWirelessZadidar.h"
 #include "adapter/KeyDerivation.h"
-#include "adapter/ProfileSecurity.h"
+#include "adapter/driver_library/ProfileSecurity.h"
 
 using namespace std::chrono_literals;
 
@@ -13,26 +13,9 @@ constexpr int WpsPolls = 120;
 constexpr size_t MaxSsid = 32;
 constexpr size_t HexKeyLength = 64;
 
-// Profile bits
-constexpr uint32_t CapabilityWpa = 0x02;
-constexpr uint32_t CipherTkip = 0x04;
-constexpr uint32_t CipherAes = 0x10;
-constexpr uint32_t KeyWpaPsk = 0x04;
-constexpr uint32_t KeyWpa2Psk = 0x40;
-
 // The library's methods
 constexpr int MethodFlagPin = 1;
 constexpr int MethodFlagPushButton = 2;
-
-void SetMode(VuvProfile& profile, SecurityMode mode)
-{
-    profile.flags = (profile.flags & ~ProfileModeMask) | (static_cast<uint32_t>(mode) << 1);
-}
-
-void SetCipher(VuvProfile& profile, CipherKind cipher)
-{
-    profile.flags = (profile.flags & ~ProfileCipherMask) | (static_cast<uint32_t>(cipher) << 10);
-}
 
 bool IsHexDigit(char c)
 {
@@ -227,10 +210,9 @@ void CAdapterWirelessZadidar::BuildProfileFromWpsCredential(const WpsCredential&
     bool wpa = credential.authType & WpsAuthWpaPsk;
     if (wpa2 || wpa) {
         SetMode(profile, wpa2 ? SecurityWpa2Psk : SecurityWpaPsk);
-        profile.keyManagement = wpa2 ? KeyWpa2Psk : KeyWpaPsk;
+        profile.keyManagement = wpa2 ? KeyManagementWpa2Psk : KeyManagementWpaPsk;
         profile.flags &= ~Profile8021x;
-        bool tkipOnly =
-            (credential.encryptionType & WpsEncryptionTkip) && !(credential.encryptionType & WpsEncryptionAes);
+        bool tkipOnly = (credential.encryptionType & WpsEncryptionTkip) && !(credential.encryptionType & WpsEncryptionAes);
         SetCipher(profile, tkipOnly ? CipherKindTkip : CipherKindAes);
         profile.pairwiseCiphers = profile.groupCiphers = tkipOnly ? CipherTkip : CipherAes;
     }

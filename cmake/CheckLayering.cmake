@@ -1,7 +1,7 @@
 # Run as a test (cmake -DSOURCE_DIR=... -P CheckLayering.cmake): every folder
 # of the product includes only its own headers and those of the layers below
-# it, and Qt only inside ui/framework/. The composition root (program/), the
-# tools and the tests may include everything.
+# it, Qt only inside ui/framework/ and sdbus-c++ only inside nm/. The
+# composition root (program/), the tools and the tests may include everything.
 #
 #   program -> ui -> shell -> adapter -> adapter/driver_library -> platform
 #                              sim   -> adapter/driver_library -> platform
@@ -46,6 +46,8 @@ foreach(folder platform adapter/driver_library adapter sim nm shell ui)
         endif()
       elseif(line MATCHES "<Q" AND NOT name MATCHES "^ui/framework/")
         string(APPEND faults "  ${name}: ${line} (Qt stays inside ui/framework/)\n")
+      elseif(line MATCHES "<sdbus" AND NOT name MATCHES "^nm/")
+        string(APPEND faults "  ${name}: ${line} (sdbus-c++ stays inside nm/)\n")
       endif()
     endforeach()
   endforeach()

@@ -1,4 +1,4 @@
-#include "sim/CSimControlServer.h"
+#include "platform/CLineServer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -12,8 +12,6 @@
 #include <cstring>
 #include <utility>
 
-#include "sim/CSimWorld.h"
-#include "sim/SimVerbs.h"
 
 namespace {
 
@@ -69,9 +67,12 @@ bool SomeoneListens(const sockaddr_un& address)
 
 } // namespace
 
-CSimControlServer::CSimControlServer(CSimWorld& world, std::string path) : world(world), path(std::move(path)) {}
+CLineServer::CLineServer(std::string path, std::function<std::string(std::string_view)> answer)
+    : path(std::move(path)), answer(std::move(answer))
+{
+}
 
-CSimControlServer::~CSimControlServer()
+CLineServer::~CLineServer()
 {
     if (thread.joinable()) {
         char byte = 1;
@@ -87,7 +88,7 @@ CSimControlServer::~CSimControlServer()
             close(fd);
 }
 
-bool CSimControlServer::Start()
+bool CLineServer::Start()
 {
     sockaddr_un address;
     if (listener >= 0 || !MakeAddress(path, address))
@@ -118,7 +119,7 @@ bool CSimControlServer::Start()
     return true;
 }
 
-void CSimControlServer::Serve()
+void CLineServer::Serve()
 {
     for (;;) {
         pollfd fds[2] = {{listener, POLLIN, 0}, {wake[0], POLLIN, 0}};
@@ -146,7 +147,7 @@ void CSimControlServer::Serve()
     }
 }
 
-void CSimControlServer::ServeConnection(int connection)
+void CLineServer::ServeConnection(int connection)
 {
     // The connection does not block: every wait is a poll under the deadline,
     // so neither a slow sender nor a client that never reads holds the server.
@@ -196,7 +197,7 @@ void CSimControlServer::ServeConnection(int connection)
     }
 }
 
-std::string CSimControlServer::Answer(std::string_view line)
+std::string CLineServer::Answer(std::string_view line)
 {
-    return SimAnswer(world, line);
+    return answer(line);
 }

@@ -1,10 +1,9 @@
-#include "adapter/ProfileSecurity.h"
+#include "adapter/driver_library/ProfileSecurity.h"
 
 #include <cstring>
 
 namespace {
 
-constexpr size_t AddKeyRecord = 8;
 constexpr uint32_t AddKeyLengthField = 71;
 
 void Put32(uint8_t* bytes, size_t offset, uint32_t value)
@@ -26,7 +25,7 @@ void WriteAddKey(OidBuffer& oid, const VuvProfile& profile)
     uint8_t* record = oid.bytes + AddKeyRecord;
     Put32(record, 0, AddKeyLengthField);
     Put32(record, 4, 0);
-    Put32(record, 8, sizeof profile.pmk);
+    Put32(record, AddKeyKeyLength, sizeof profile.pmk);
     memset(record + 12, 0xff, 6);
-    memcpy(record + 32, profile.pmk, sizeof profile.pmk);
+    memcpy(record + AddKeyKey, profile.pmk, sizeof profile.pmk);
 }
