@@ -1,6 +1,7 @@
 #include "tests/support/lab/CNetworkLab.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -75,6 +76,9 @@ CNetworkLab::CNetworkLab() : ip(IpProgram())
     if (!mkdtemp(pattern.data()))
         throw std::runtime_error("lab: cannot make its folder");
     folder = pattern;
+    // Orphans of the lab's daemons (NetworkManager ends its dnsmasq and exits
+    // without waiting for it) come to this process, which reaps them by id.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/run/netns", error))
         if (Abandoned(entry.path().filename()))
