@@ -212,7 +212,8 @@ void CAdapterWirelessZadidar::BuildProfileFromWpsCredential(const WpsCredential&
         SetMode(profile, wpa2 ? SecurityWpa2Psk : SecurityWpaPsk);
         profile.keyManagement = wpa2 ? KeyManagementWpa2Psk : KeyManagementWpaPsk;
         profile.flags &= ~Profile8021x;
-        bool tkipOnly = (credential.encryptionType & WpsEncryptionTkip) && !(credential.encryptionType & WpsEncryptionAes);
+        bool tkipOnly =
+            (credential.encryptionType & WpsEncryptionTkip) && !(credential.encryptionType & WpsEncryptionAes);
         SetCipher(profile, tkipOnly ? CipherKindTkip : CipherKindAes);
         profile.pairwiseCiphers = profile.groupCiphers = tkipOnly ? CipherTkip : CipherAes;
     }
