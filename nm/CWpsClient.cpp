@@ -5,6 +5,7 @@
 #include <map>
 #include <vector>
 
+#include "nm/BusConnection.h"
 #include "nm/WpsCredentialFields.h"
 
 namespace {
@@ -133,7 +134,7 @@ CWpsClientResult CWpsClient::Connect()
         return {};
     try {
         if (!connection) {
-            connection = sdbus::createSessionBusConnectionWithAddress(busAddress);
+            connection = ConnectToBus(busAddress);
             connection->setMethodCallTimeout(callTimeout);
             connection->enterEventLoopAsync();
         }

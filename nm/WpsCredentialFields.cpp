@@ -1,7 +1,6 @@
 #include "nm/WpsCredentialFields.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace {
 
@@ -57,17 +56,17 @@ bool MakeWpsCredential(const CWpsCredentialFields& fields, WpsCredential& creden
         (wep && fields.keyIndex > WepKeySlots) || (!fields.bssid.empty() && fields.bssid.size() != bssid.size()))
         return false;
 
-    std::memcpy(credential.ssid, fields.ssid.data(), fields.ssid.size());
+    std::copy(fields.ssid.begin(), fields.ssid.end(), credential.ssid);
     credential.authType = Bits(fields.authTypes, authBits);
     credential.encryptionType = Bits(fields.encrTypes, encryptionBits);
     if (wep) {
         // The router names its key from 1; the record's slots count from 0.
         uint16_t index = uint16_t(fields.keyIndex == 0 ? 0 : fields.keyIndex - 1);
         credential.wepKeyIndex = index;
-        std::memcpy(credential.wepKeyTexts[index], fields.key.data(), fields.key.size());
+        std::copy(fields.key.begin(), fields.key.end(), credential.wepKeyTexts[index]);
         credential.wepKeyTextLength = uint32_t(fields.key.size());
     } else {
-        std::memcpy(credential.networkKey, fields.key.data(), fields.key.size());
+        std::copy(fields.key.begin(), fields.key.end(), credential.networkKey);
     }
     std::copy(fields.bssid.begin(), fields.bssid.end(), bssid.begin());
     return true;

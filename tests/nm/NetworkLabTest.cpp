@@ -10,6 +10,7 @@
 #include <sstream>
 
 #include "tests/nm/HotspotNetwork.h"
+#include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
@@ -37,14 +38,10 @@ std::string MachineState()
     return state.str();
 }
 
-// Alive, not a zombie waiting for its parent.
-bool Alive(pid_t pid)
+// Running, or ended and not yet reaped.
+bool Exists(pid_t pid)
 {
-    if (pid <= 0 || kill(pid, 0) != 0)
-        return false;
-    std::string stat = ReadTextFile("/proc/" + std::to_string(pid) + "/stat");
-    size_t end = stat.rfind(')');
-    return end != std::string::npos && end + 2 < stat.size() && stat[end + 2] != 'Z';
+    return pid > 0 && kill(pid, 0) == 0;
 }
 
 // The network namespaces this test process made.
@@ -86,13 +83,13 @@ TEST(NetworkLab, NetworkManagerSharingLeavesNothingOfItselfBehind)
         folder = network.lab.Folder();
         EXPECT_EQ(OurNamespaces().size(), 3u);
         // What sharing brings up is there, but inside the lab only.
-        EXPECT_TRUE(Alive(dnsmasq));
+        EXPECT_TRUE(Exists(dnsmasq));
         EXPECT_THAT(network.lab.Run(&network.pc, {FindSystemProgram("nft"), "list", "tables"}).output,
                     HasSubstr("nm-shared-wl0"));
         EXPECT_EQ(MachineState(), before);
     }
-    EXPECT_FALSE(Alive(networkManager));
-    EXPECT_FALSE(Alive(dnsmasq));
+    EXPECT_FALSE(Exists(networkManager));
+    EXPECT_FALSE(Exists(dnsmasq));
     EXPECT_FALSE(std::filesystem::exists(folder));
     EXPECT_THAT(OurNamespaces(), ::testing::IsEmpty());
     EXPECT_EQ(MachineState(), before);
@@ -111,6 +108,8 @@ TEST(NetworkLab, DeletesWhatACrashedTestLeftBehind)
     CTempDir folder;
     ASSERT_EQ(RunLabCommand({FindSystemProgram("ip"), "netns", "add", left}, "", folder.File("add.log")).exitCode, 0);
     CLabProcess daemon({FindSystemProgram("sleep"), "600"}, {left, {}, {}, ""});
+    std::string leftFolder = std::filesystem::temp_directory_path() / (left + "AbC123");
+    std::filesystem::create_directories(leftFolder + "/nm-pc/run");
     auto inside = [&] {
         std::vector<std::string> pids = {FindSystemProgram("ip"), "netns", "pids", left};
         return RunLabCommand(pids, "", folder.File("pids.log")).output.find(std::to_string(daemon.Pid())) !=
@@ -121,5 +120,6 @@ TEST(NetworkLab, DeletesWhatACrashedTestLeftBehind)
     CNetworkLab lab;
     EXPECT_TRUE(daemon.WaitForExit(5s));
     EXPECT_FALSE(std::filesystem::exists("/run/netns/" + left));
+    EXPECT_FALSE(std::filesystem::exists(leftFolder));
     RunLabCommand({FindSystemProgram("ip"), "netns", "del", left}, "", folder.File("del.log"));
 }

@@ -1,11 +1,12 @@
 // The real NetworkManager judges the connection settings Zarnwell hands it:
-// every kind the station and the hotspot make is taken, a malformed one is
-// refused. No Wi-Fi hardware is needed for that: the daemon checks settings
-// as it adds them.
+// every kind the station's builder makes and the hotspot's is taken, a
+// malformed one is refused. No Wi-Fi hardware is needed for that: the daemon
+// checks settings as it adds them.
 #include <gtest/gtest.h>
 
 #include <memory>
 
+#include "nm/NmSettings.h"
 #include "tests/support/lab/CLabBus.h"
 #include "tests/support/lab/CLabNetworkManager.h"
 #include "tests/support/lab/CNetworkLab.h"
@@ -121,6 +122,38 @@ std::string Shown(const CNmSettings& settings, const std::string& section, const
     return "(" + value.peekValueType() + ")";
 }
 
+// The settings the backend builds for a station link to `ssid`.
+CNmSettings Built(const std::string& ssid, const LinkSecurity& security, bool hidden = false)
+{
+    NmLinkRequest request;
+    request.ssid = ssid;
+    request.hidden = hidden;
+    request.security = security;
+    CNmSettings settings;
+    EXPECT_TRUE(StationSettings(request, IdentityFor(ssid, true, "root"), settings)) << ssid;
+    return settings;
+}
+
+LinkSecurity WepKey(bool sharedKey, int index, const std::string& key)
+{
+    LinkSecurity security;
+    security.suite = SuiteWep;
+    security.sharedKey = sharedKey;
+    security.wepIndex = index;
+    security.wepKeyLength = key.size();
+    security.wepKeys[size_t(index)] = key;
+    return security;
+}
+
+LinkSecurity Psk(LinkSuite suite, uint32_t cipher, const std::string& passphrase)
+{
+    LinkSecurity security;
+    security.suite = suite;
+    security.cipher = cipher;
+    security.passphrase = passphrase;
+    return security;
+}
+
 struct CShownSetting {
     const char* section;
     const char* key;
@@ -148,47 +181,52 @@ protected:
 
 TEST_F(NetworkManagerSettingsTest, TakesEverySettingsSetTheStationAndTheHotspotMake)
 {
-    const std::string hexKey = "0123456789abcdef0123456789abcdef0123456789abcdef0123456789abcdef";
+    std::array<uint8_t, 32> key;
+    for (size_t i = 0; i < key.size(); ++i)
+        key[i] = uint8_t(i * 7);
+    LinkSecurity pmk = Psk(SuiteWpa2Psk, CipherAes, "");
+    pmk.passphrase.reset();
+    pmk.pmk = key;
     const struct {
         const char* what;
         CNmSettings settings;
         std::vector<CShownSetting> shown;
     } rows[] = {
-        {"open", Station("Cafe"), {{"802-11-wireless", "ssid", "Cafe"}, {"802-11-wireless", "mode", "infrastructure"}}},
+        {"open", Built("Cafe", {}),
+         {{"802-11-wireless", "ssid", "Cafe"}, {"802-11-wireless", "mode", "infrastructure"}}},
         {"WEP 64, open authentication, key 1",
-         Wep("Old", "open", 0, "12345"),
+         Built("Old 1", WepKey(false, 0, "12345")),
          {{"802-11-wireless-security", "key-mgmt", "none"}, {"802-11-wireless-security", "auth-alg", "open"}}},
-        {"WEP 128 hexadecimal, shared key, key 3",
-         Wep("Old", "shared", 2, "0123456789abcdef0123456789"),
+        {"WEP 128, shared key, key 3",
+         Built("Old 2", WepKey(true, 2, "thirteen char")),
          {{"802-11-wireless-security", "auth-alg", "shared"}, {"802-11-wireless-security", "wep-tx-keyidx", "2"}}},
-        {"WEP 64 hexadecimal, key 4", Wep("Old", "open", 3, "0a1b2c3d4e"),
+        {"WEP 64, key 4", Built("Old 3", WepKey(false, 3, "\x0a\x1b\x2c\x3d\x4e")),
          {{"802-11-wireless-security", "wep-tx-keyidx", "3"}}},
-        {"WEP 128 text", Wep("Old", "open", 0, "thirteen char"), {{"802-11-wireless-security", "key-mgmt", "none"}}},
         {"WPA-PSK with TKIP",
-         Wpa(Station("Home"), {"wpa"}, {"tkip"}, "correct horse"),
+         Built("Home 1", Psk(SuiteWpaPsk, CipherTkip, "correct horse")),
          {{"802-11-wireless-security", "key-mgmt", "wpa-psk"},
           {"802-11-wireless-security", "proto", "wpa"},
           {"802-11-wireless-security", "pairwise", "tkip"}}},
-        {"WPA2-PSK with AES",
-         Wpa(Station("Home"), {"rsn"}, {"ccmp"}, "correct horse"),
-         {{"802-11-wireless-security", "proto", "rsn"}, {"802-11-wireless-security", "group", "ccmp"}}},
-        {"WPA/WPA2 mixed",
-         Wpa(Station("Home"), {"wpa", "rsn"}, {"tkip", "ccmp"}, "correct horse"),
-         {{"802-11-wireless-security", "proto", "wpa,rsn"}, {"802-11-wireless-security", "pairwise", "tkip,ccmp"}}},
-        {"the 64-digit key", Wpa(Station("Home"), {"rsn"}, {"ccmp"}, hexKey),
+        {"WPA-PSK with AES", Built("Home 2", Psk(SuiteWpaPsk, CipherAes, "correct horse")),
+         {{"802-11-wireless-security", "proto", "wpa"}, {"802-11-wireless-security", "pairwise", "ccmp"}}},
+        {"WPA2-PSK with TKIP", Built("Home 3", Psk(SuiteWpa2Psk, CipherTkip, "correct horse")),
+         {{"802-11-wireless-security", "proto", "rsn"}, {"802-11-wireless-security", "pairwise", "tkip"}}},
+        {"WPA2-PSK with AES", Built("Home 4", Psk(SuiteWpa2Psk, CipherAes, "correct horse")),
+         {{"802-11-wireless-security", "proto", "rsn"}, {"802-11-wireless-security", "pairwise", "ccmp"}}},
+        {"the 32-byte key", Built("Home 5", pmk), {{"802-11-wireless-security", "key-mgmt", "wpa-psk"}}},
+        {"a 63-character passphrase", Built("Home 6", Psk(SuiteWpa2Psk, CipherAes, std::string(63, 'p'))),
          {{"802-11-wireless-security", "key-mgmt", "wpa-psk"}}},
-        {"a 63-character passphrase", Wpa(Station("Home"), {"rsn"}, {"ccmp"}, std::string(63, 'p')),
-         {{"802-11-wireless-security", "key-mgmt", "wpa-psk"}}},
-        {"hidden", Hidden(Wpa(Station("Attic"), {"rsn"}, {"ccmp"}, "correct horse")),
+        {"hidden", Built("Attic", Psk(SuiteWpa2Psk, CipherAes, "correct horse"), true),
          {{"802-11-wireless", "hidden", "true"}, {"802-11-wireless", "ssid", "Attic"}}},
-        {"a 32-byte name", Station(std::string(32, 'n')), {{"802-11-wireless", "ssid", std::string(32, 'n')}}},
+        {"a 32-byte name", Built(std::string(32, 'n'), {}), {{"802-11-wireless", "ssid", std::string(32, 'n')}}},
+        // The access point's settings are spelled out here until the backend builds them.
         {"the hotspot, WPA2-PSK",
          Wpa(Hotspot("Zarnwell-1A2B3C"), {"rsn"}, {"ccmp"}, "K4R7Q2M9"),
          {{"802-11-wireless", "mode", "ap"},
           {"ipv4", "method", "shared"},
           {"ipv4", "address-data", "192.168.159.1/24"},
           {"802-11-wireless-security", "proto", "rsn"}}},
-        {"the hotspot, WPA-PSK with AES (the default)", Wpa(Hotspot("Zarnwell-1A2B3C"), {"wpa"}, {"ccmp"}, "40718293"),
+        {"the hotspot, WPA-PSK with AES (the default)", Wpa(Hotspot("Zarnwell-1A2B3D"), {"wpa"}, {"ccmp"}, "40718293"),
          {{"802-11-wireless-security", "proto", "wpa"}, {"802-11-wireless-security", "pairwise", "ccmp"}}},
         {"the hotspot, open", Hotspot("Zarnwell-open"),
          {{"802-11-wireless", "mode", "ap"}, {"ipv4", "method", "shared"}}},
@@ -210,6 +248,7 @@ TEST_F(NetworkManagerSettingsTest, TakesEverySettingsSetTheStationAndTheHotspotM
     }
 }
 
+// Spelled out as a faulty builder would make them.
 TEST_F(NetworkManagerSettingsTest, RefusesMalformedSettings)
 {
     CNmSettings sharedWpa = Wpa(Station("Home"), {"rsn"}, {"ccmp"}, "correct horse");

@@ -9,6 +9,7 @@
 #include <memory>
 
 #include "nm/CWpsClient.h"
+#include "nm/BusConnection.h"
 #include "tests/support/lab/CLabBus.h"
 #include "tests/support/lab/CLabRouter.h"
 #include "tests/support/lab/CLabSupplicant.h"
@@ -60,7 +61,7 @@ protected:
 
     bool ProcessCredentials()
     {
-        auto connection = sdbus::createSessionBusConnectionWithAddress(bus->Address());
+        auto connection = ConnectToBus(bus->Address());
         sdbus::ObjectPath path;
         auto supplicantProxy = sdbus::createProxy(*connection, "fi.w1.wpa_supplicant1", "/fi/w1/wpa_supplicant1");
         supplicantProxy->callMethod("GetInterface")

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "nm/BusConnection.h"
 #include "tests/support/lab/CNetworkLab.h"
 
 using namespace std::chrono_literals;
@@ -14,7 +15,7 @@ namespace {
 bool HasOwner(const std::string& address, const std::string& name)
 {
     try {
-        auto connection = sdbus::createSessionBusConnectionWithAddress(address);
+        auto connection = ConnectToBus(address);
         auto bus = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
         bool owned = false;
         bus->callMethod("NameHasOwner")

@@ -1,10 +1,15 @@
 #include "tests/support/lab/CLabNetworkManager.h"
 
+#include <sys/wait.h>
 #include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
 
+#include "nm/BusConnection.h"
 #include "tests/support/lab/CLabBus.h"
 #include "tests/support/lab/CNetworkLab.h"
 
@@ -94,7 +99,7 @@ CLabNetworkManager::CLabNetworkManager(CNetworkLab& lab, const CLabNamespace& sp
     } catch (const std::runtime_error&) {
         throw Failure("did not start");
     }
-    connection = sdbus::createSessionBusConnectionWithAddress(bus.Address());
+    connection = ConnectToBus(bus.Address());
     connection->setMethodCallTimeout(10s);
 }
 
@@ -111,8 +116,25 @@ std::string CLabNetworkManager::Log() const
 void CLabNetworkManager::Stop()
 {
     connection.reset();
-    if (daemon)
-        daemon->Stop(10s);
+    if (!daemon)
+        return;
+    // It signals its dnsmasq to end but does not wait for it: the lab, its
+    // subreaper, reaps it.
+    std::vector<pid_t> helpers;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(RunFolder(), error))
+        if (entry.path().filename().string().rfind("nm-dnsmasq-", 0) == 0)
+            helpers.push_back(pid_t(std::atol(ReadTextFile(entry.path()).c_str())));
+    daemon->Stop(10s);
+    for (pid_t helper : helpers) {
+        if (helper <= 0)
+            continue;
+        auto reaped = [helper] { return waitpid(helper, nullptr, WNOHANG) != 0; };
+        if (!WaitUntil(reaped, 5s, 10ms)) {
+            kill(helper, SIGKILL);
+            WaitUntil(reaped, 5s, 10ms);
+        }
+    }
 }
 
 std::unique_ptr<sdbus::IProxy> CLabNetworkManager::Proxy(const std::string& path)

@@ -5,6 +5,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "nm/BusConnection.h"
 #include "tests/support/lab/CLabBus.h"
 #include "tests/support/lab/CNetworkLab.h"
 
@@ -30,7 +31,7 @@ CLabSupplicant::CLabSupplicant(CNetworkLab& lab, const CLabNamespace& space, CLa
     bool ready = WaitUntil(
         [&] {
             try {
-                auto connection = sdbus::createSessionBusConnectionWithAddress(bus.Address());
+                auto connection = ConnectToBus(bus.Address());
                 sdbus::ObjectPath path;
                 sdbus::createProxy(*connection, "fi.w1.wpa_supplicant1", "/fi/w1/wpa_supplicant1")
                     ->callMethod("GetInterface")

@@ -1,12 +1,17 @@
 #include "tests/support/lab/CNetworkLab.h"
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <unistd.h>
 
 #include <cerrno>
+#include <charconv>
+#include <cstdlib>
 #include <filesystem>
 #include <sstream>
 #include <stdexcept>
+
+#include "tests/support/TempDir.h"
 
 using namespace std::chrono_literals;
 
@@ -31,16 +36,17 @@ std::vector<pid_t> NamespacePids(const std::string& name, const std::string& out
     return pids;
 }
 
-// A namespace of a lab whose test process is gone.
+// A namespace or folder of a lab whose test process is gone.
 bool Abandoned(const std::string& name)
 {
     std::string prefix = std::string(CNetworkLab::Prefix) + "-";
     if (name.rfind(prefix, 0) != 0)
         return false;
-    size_t end = name.find('-', prefix.size());
-    if (end == std::string::npos)
+    pid_t owner = 0;
+    const char* start = name.data() + prefix.size();
+    auto [end, error] = std::from_chars(start, name.data() + name.size(), owner);
+    if (error != std::errc() || end == start || *end != '-')
         return false;
-    pid_t owner = pid_t(std::stol(name.substr(prefix.size(), end - prefix.size())));
     return owner != getpid() && kill(owner, 0) != 0 && errno == ESRCH;
 }
 
@@ -66,16 +72,28 @@ std::string CNetworkLab::Unsupported()
 
 CNetworkLab::CNetworkLab() : ip(IpProgram())
 {
+    std::string pattern = (std::filesystem::temp_directory_path() / (NamespacePrefix(getpid()) + "XXXXXX")).string();
+    if (!mkdtemp(pattern.data()))
+        throw std::runtime_error("lab: cannot make its folder");
+    folder = pattern;
+    // Orphans of the lab's daemons (NetworkManager ends its dnsmasq and exits
+    // without waiting for it) come to this process, which reaps them by id.
+    prctl(PR_SET_CHILD_SUBREAPER, 1);
     std::error_code error;
     for (const auto& entry : std::filesystem::directory_iterator("/run/netns", error))
         if (Abandoned(entry.path().filename()))
             DeleteNamespace(entry.path().filename());
+    for (const auto& entry : std::filesystem::directory_iterator(std::filesystem::temp_directory_path(), error))
+        if (entry.is_directory(error) && Abandoned(entry.path().filename()))
+            std::filesystem::remove_all(entry.path(), error);
 }
 
 CNetworkLab::~CNetworkLab()
 {
     for (auto space = spaces.rbegin(); space != spaces.rend(); ++space)
         DeleteNamespace((*space)->Name());
+    std::error_code ignored;
+    std::filesystem::remove_all(folder, ignored);
 }
 
 void CNetworkLab::DeleteNamespace(const std::string& name)

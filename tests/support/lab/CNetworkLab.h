@@ -5,7 +5,6 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/TempDir.h"
 #include "tests/support/lab/CLabProcess.h"
 
 // A network namespace of the lab's, named <prefix>-<pid>-<n> so that labs of
@@ -27,8 +26,9 @@ private:
 // machine's own interfaces, so nothing has a route out.
 //
 // Going, it ends every process still inside its namespaces (by id), deletes
-// the namespaces and then the folder. Namespaces a crashed test left behind
-// (their test process is gone) are deleted when the next lab starts.
+// the namespaces and then the folder. Namespaces and folders a crashed test
+// left behind (both named after its process, which is gone) are deleted when
+// the next lab starts.
 class CNetworkLab {
 public:
     // Why this machine cannot run a lab (not root, no network namespaces);
@@ -40,8 +40,8 @@ public:
     CNetworkLab(const CNetworkLab&) = delete;
     CNetworkLab& operator=(const CNetworkLab&) = delete;
 
-    const std::string& Folder() const { return folder.Path(); }
-    std::string File(const std::string& name) const { return folder.File(name); }
+    const std::string& Folder() const { return folder; }
+    std::string File(const std::string& name) const { return folder + "/" + name; }
 
     CLabNamespace& AddNamespace(const std::string& role);
     // A veth pair, `aName` in `a` and `bName` in `b`, both up.
@@ -57,7 +57,7 @@ public:
 private:
     void DeleteNamespace(const std::string& name);
 
-    CTempDir folder;
+    std::string folder;
     std::string ip;
     std::vector<std::unique_ptr<CLabNamespace>> spaces;
     int commands = 0;
