@@ -7,6 +7,10 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <cstdlib>
+
+#include "nm/BusConnection.h"
+
 CNmBus::CNmBus(CClock& clock, std::string address)
     : clock(clock), address(std::move(address)), work(clock, CEvent::AutoReset)
 {
@@ -48,8 +52,11 @@ void CNmBus::Stop()
 bool CNmBus::Start(Job setup, std::string& problem)
 {
     try {
-        connection = address.empty() ? sdbus::createSystemBusConnection()
-                                     : sdbus::createSessionBusConnectionWithAddress(address);
+        // The system bus where sd-bus finds it, through the helper that does not leak a failed one.
+        const char* system = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+        connection = ConnectToBus(!address.empty() ? address
+                                  : system && *system ? std::string(system)
+                                                      : std::string("unix:path=/run/dbus/system_bus_socket"));
         busFd = connection->getEventLoopPollData().fd;
     } catch (const sdbus::Error& error) {
         connection.reset();
