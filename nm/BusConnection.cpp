@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 
 namespace {
@@ -35,6 +36,14 @@ bool Listening(const std::string& address)
 }
 
 } // namespace
+
+std::string SystemBusAddress(const std::string& address)
+{
+    if (!address.empty())
+        return address;
+    const char* system = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
+    return system && *system ? std::string(system) : std::string("unix:path=/run/dbus/system_bus_socket");
+}
 
 std::unique_ptr<sdbus::IConnection> ConnectToBus(const std::string& address)
 {

@@ -12,3 +12,6 @@ class IConnection;
 // connection it fails to open, so a unix socket nobody listens on is found
 // out first, without it. Throws sdbus::Error when the bus does not answer.
 std::unique_ptr<sdbus::IConnection> ConnectToBus(const std::string& address);
+
+// `address`, or where sd-bus finds the system bus when it is empty.
+std::string SystemBusAddress(const std::string& address);

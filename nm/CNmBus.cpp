@@ -7,7 +7,6 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
-#include <cstdlib>
 
 #include "nm/BusConnection.h"
 
@@ -52,11 +51,7 @@ void CNmBus::Stop()
 bool CNmBus::Start(Job setup, std::string& problem)
 {
     try {
-        // The system bus where sd-bus finds it, through the helper that does not leak a failed one.
-        const char* system = std::getenv("DBUS_SYSTEM_BUS_ADDRESS");
-        connection = ConnectToBus(!address.empty() ? address
-                                  : system && *system ? std::string(system)
-                                                      : std::string("unix:path=/run/dbus/system_bus_socket"));
+        connection = ConnectToBus(SystemBusAddress(address));
         busFd = connection->getEventLoopPollData().fd;
     } catch (const sdbus::Error& error) {
         connection.reset();

@@ -36,8 +36,8 @@ bool Disabled(const NmDevice& device, const NmManager& manager, bool radioComing
 
 } // namespace
 
-CNmDriverLibrary::CNmDriverLibrary(CNmState& state, CNmBus& bus, std::string user)
-    : state(state), bus(bus), user(std::move(user))
+CNmDriverLibrary::CNmDriverLibrary(CNmState& state, CNmBus& bus, CNmPlaces places)
+    : state(state), bus(bus), places(std::move(places))
 {
 }
 
@@ -84,6 +84,12 @@ void CNmDriverLibrary::RT_Stop()
     session = false;
     settings = {};
     request.reset();
+    // The device went: whatever ran on it went with it.
+    apMode = false;
+    hotspot.reset();
+    hotspotActive.clear();
+    sharing = false;
+    sharedConnection.clear();
 }
 
 void CNmDriverLibrary::RT_PnPX_Check_Device()
@@ -186,6 +192,12 @@ void CNmDriverLibrary::RT_GetStatusLinkInfo(int& linkState, int& reserved, char*
         return;
     reserved = 0;
     std::optional<NmLinkRequest> asked = Request();
+    std::string apName;
+    {
+        std::lock_guard lock(mutex);
+        if (hotspot)
+            apName = hotspot->ssid;
+    }
     auto s = state.Lock();
     const NmDevice* device = s.Device();
     linkState = DriverLinkNone;
@@ -198,6 +210,7 @@ void CNmDriverLibrary::RT_GetStatusLinkInfo(int& linkState, int& reserved, char*
     if (device->mode == nm::ModeAccessPoint) {
         linkState = device->state == nm::DeviceActivated ? DriverLinkAccessPoint : DriverLinkNone;
         ParseMac(device->hwAddress, bssid);
+        name = apName;
     } else {
         linkState = device->state >= nm::DeviceIpConfig ? DriverLinkStation : DriverLinkAssociating;
         if (point)
@@ -267,10 +280,12 @@ void CNmDriverLibrary::DisconnectDevice()
 
 void CNmDriverLibrary::RT_Disassociate()
 {
-    if (!Session())
-        return;
     {
         std::lock_guard lock(mutex);
+        // The access point is replaced by the link that follows, or kept when
+        // that asks for it as it runs: phones stay on where nothing changes.
+        if (!session || apMode)
+            return;
         request.reset();
     }
     DisconnectDevice();
@@ -499,7 +514,7 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
         }
     }
     NmSettings connection;
-    NmConnectionIdentity identity = IdentityFor(ssid, infrastructure, user);
+    NmConnectionIdentity identity = IdentityFor(ssid, infrastructure, places.user);
     // A security NetworkManager cannot join with what it was given never links.
     if (!StationSettings(link, identity, connection))
         return;

@@ -33,10 +33,13 @@ std::string CurrentUserName()
     return found->pw_name;
 }
 
-CNmMachine::CNmMachine(CClock& clock, CSystem& system, CRegistry& registry, std::string busAddress)
-    : bus(clock, std::move(busAddress)), library(state, bus, CurrentUserName()), systemAdapters(state),
-      sharingService(state), services{clock, system, registry, systemAdapters, launcher, sharingService}
+CNmMachine::CNmMachine(CClock& clock, CSystem& system, CRegistry& registry, const std::string& busAddress,
+                       const std::string& leaseFolder)
+    : bus(clock, busAddress), library(state, bus, CNmPlaces{CurrentUserName(), busAddress, leaseFolder}),
+      systemAdapters(state), sharingService(state),
+      services{clock, system, registry, systemAdapters, launcher, sharingService}
 {
+    programHost.HostIn(launcher);
     state.onDeviceChange = [this](const std::string& name, bool removed) {
         DeviceBroadcast record = MakeDeviceBroadcast(name);
         std::lock_guard lock(listenerMutex);
@@ -48,6 +51,7 @@ CNmMachine::CNmMachine(CClock& clock, CSystem& system, CRegistry& registry, std:
 CNmMachine::~CNmMachine()
 {
     StopControl();
+    library.StopAccessPoint();
     // The bus thread ends before what its handlers use goes.
     bus.Stop();
     matches.clear();

@@ -11,6 +11,7 @@
 #include "adapter/driver_library/CMachine.h"
 #include "nm/CNmBus.h"
 #include "nm/CNmDriverLibrary.h"
+#include "nm/CNmProgramHost.h"
 #include "nm/CNmSharingService.h"
 #include "nm/CNmState.h"
 #include "nm/CNmSystemAdapters.h"
@@ -24,12 +25,15 @@ class CSystem;
 // The machine the program runs on with the computer's own Wi-Fi: the
 // connection to NetworkManager on the system bus and its thread, the state its
 // signals keep, the driver library over both, the adapter list and the
-// connections as NetworkManager knows them, and the device it manages coming
-// and going as device-change notifications.
+// connections as NetworkManager knows them, the launcher with the programs
+// NetworkManager stands in for, and the device it manages coming and going as
+// device-change notifications.
 class CNmMachine final : public CMachine {
 public:
-    // `busAddress` is the system bus to find NetworkManager on; empty: the system's own.
-    CNmMachine(CClock& clock, CSystem& system, CRegistry& registry, std::string busAddress);
+    // `busAddress` is the system bus to find NetworkManager on, empty: the
+    // system's own; `leaseFolder` where NetworkManager's dnsmasq keeps its leases.
+    CNmMachine(CClock& clock, CSystem& system, CRegistry& registry, const std::string& busAddress,
+               const std::string& leaseFolder = NetworkManagerLeaseFolder);
     ~CNmMachine() override;
     CNmMachine(const CNmMachine&) = delete;
     CNmMachine& operator=(const CNmMachine&) = delete;
@@ -54,6 +58,7 @@ public:
     CNmState state;
     CNmDriverLibrary library;
     CNmSystemAdapters systemAdapters;
+    CNmProgramHost programHost;
     CLauncher launcher;
     CNmSharingService sharingService;
     CPlatformServices services;

@@ -109,6 +109,8 @@ void ApplyActive(NmActiveConnection& active, const std::string& name, const sdbu
         Take(value, active.state);
     else if (name == "Devices")
         TakePaths(value, active.devices);
+    else if (name == "Default")
+        Take(value, active.defaultRoute);
     else if (name == "Ip4Config")
         TakePath(value, active.ip4Config);
 }

@@ -51,6 +51,7 @@ struct NmActiveConnection {
     std::string uuid;
     std::string type;
     uint32_t state = 0;
+    bool defaultRoute = false; // it holds the IPv4 default route: the PC's way out
     std::vector<std::string> devices;
     std::string ip4Config;
 };

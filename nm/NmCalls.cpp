@@ -140,21 +140,36 @@ bool ActivateOwnConnection(sdbus::IConnection& bus, const NmSettings& settings, 
     }
 }
 
-bool DeleteOwnConnection(sdbus::IConnection& bus, const std::string& uuid, std::string& problem)
+bool ActivateHotspot(sdbus::IConnection& bus, const NmSettings& settings, const std::string& device,
+                     std::string& active, std::string& problem)
 {
     try {
+        std::map<std::string, sdbus::Variant> options = {{"persist", sdbus::Variant(std::string("volatile"))},
+                                                         {"bind-activation", sdbus::Variant(std::string("dbus-client"))}};
         sdbus::ObjectPath connection;
-        try {
-            Proxy(bus, SettingsPath)
-                ->callMethod("GetConnectionByUuid")
-                .onInterface(SettingsInterface)
-                .withTimeout(Timeout)
-                .withArguments(uuid)
-                .storeResultsTo(connection);
-        } catch (const sdbus::Error&) {
-            return true; // nothing left of it
-        }
-        Proxy(bus, connection)->callMethod("Delete").onInterface(ConnectionInterface).withTimeout(Timeout);
+        sdbus::ObjectPath activation;
+        std::map<std::string, sdbus::Variant> result;
+        Proxy(bus, ManagerPath)
+            ->callMethod("AddAndActivateConnection2")
+            .onInterface(ManagerInterface)
+            .withTimeout(Timeout)
+            .withArguments(settings, sdbus::ObjectPath(device), sdbus::ObjectPath("/"), options)
+            .storeResultsTo(connection, activation, result);
+        active = activation;
+        return true;
+    } catch (const sdbus::Error& error) {
+        return Failed(error, problem);
+    }
+}
+
+bool Deactivate(sdbus::IConnection& bus, const std::string& active, std::string& problem)
+{
+    try {
+        Proxy(bus, ManagerPath)
+            ->callMethod("DeactivateConnection")
+            .onInterface(ManagerInterface)
+            .withTimeout(Timeout)
+            .withArguments(sdbus::ObjectPath(active));
         return true;
     } catch (const sdbus::Error& error) {
         return Failed(error, problem);

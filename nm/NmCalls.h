@@ -29,8 +29,13 @@ bool SetWirelessEnabled(sdbus::IConnection& bus, bool enabled, std::string& prob
 // point, or "/" for NetworkManager's choice.
 bool ActivateOwnConnection(sdbus::IConnection& bus, const NmSettings& settings, const std::string& uuid,
                            const std::string& device, const std::string& specificObject, std::string& problem);
-// Deactivates the connection of `uuid` where it is active and deletes it.
-bool DeleteOwnConnection(sdbus::IConnection& bus, const std::string& uuid, std::string& problem);
+// Adds the access point's connection and activates it on `device` in one
+// call: NetworkManager forgets the connection when it is deactivated, and
+// deactivates it when this program's bus connection goes, so nothing of it
+// outlives Zarnwell, also when it ends abruptly. `active` is the activation.
+bool ActivateHotspot(sdbus::IConnection& bus, const NmSettings& settings, const std::string& device,
+                     std::string& active, std::string& problem);
+bool Deactivate(sdbus::IConnection& bus, const std::string& active, std::string& problem);
 bool RegisterAgent(sdbus::IConnection& bus, std::string& problem);
 
 // How long a call may take before it counts as unanswered.

@@ -36,6 +36,7 @@ inline constexpr uint32_t DeviceDeactivating = 110;
 
 // NMActiveConnectionState
 inline constexpr uint32_t ActiveActivated = 2;
+inline constexpr uint32_t ActiveDeactivating = 3;
 
 // NM80211Mode
 inline constexpr uint32_t ModeAdhoc = 1;

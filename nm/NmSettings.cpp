@@ -77,6 +77,11 @@ bool WpaSection(const LinkSecurity& security, Section& out)
     return true;
 }
 
+Section AddressData(const std::string& address, uint32_t prefix)
+{
+    return {{"address", sdbus::Variant(address)}, {"prefix", sdbus::Variant(prefix)}};
+}
+
 } // namespace
 
 NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, const std::string& user)
@@ -166,5 +171,63 @@ bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& i
     }
     out["ipv4"]["method"] = std::string("auto");
     out["ipv6"]["method"] = std::string("auto");
+    return true;
+}
+
+void NmHotspotRequest::TakeSecurity(const LinkSecurity& security)
+{
+    suite = security.suite;
+    cipher = suite == SuiteWpaPsk || suite == SuiteWpa2Psk ? security.cipher : 0;
+    passphrase = cipher ? security.passphrase : std::nullopt;
+    pmk = cipher && !passphrase ? security.pmk : std::nullopt;
+}
+
+bool HotspotSettings(const NmHotspotRequest& request, const std::string& user, NmSettings& out)
+{
+    if (request.ssid.empty() || request.ssid.size() > 32)
+        return false;
+    Section security;
+    if (request.suite == SuiteWpaPsk || request.suite == SuiteWpa2Psk) {
+        LinkSecurity key;
+        key.suite = request.suite;
+        key.cipher = request.cipher;
+        key.passphrase = request.passphrase;
+        key.pmk = request.pmk;
+        if (!WpaSection(key, security))
+            return false;
+        // Phones join with the one cipher the access point offers.
+        security["group"] = std::vector<std::string>{request.cipher == CipherTkip ? "tkip" : "ccmp"};
+    } else if (request.suite != SuiteOpen) {
+        return false;
+    }
+
+    out.clear();
+    Section& connection = out["connection"];
+    connection["id"] = std::string("Zarnwell access point");
+    connection["type"] = std::string("802-11-wireless");
+    connection["autoconnect"] = false;
+    if (!user.empty())
+        connection["permissions"] = std::vector<std::string>{"user:" + user};
+
+    Section& wireless = out["802-11-wireless"];
+    wireless["ssid"] = Bytes(request.ssid);
+    wireless["mode"] = std::string("ap");
+    if (request.channel >= 1 && request.channel <= 14) {
+        wireless["band"] = std::string("bg");
+        wireless["channel"] = uint32_t(request.channel);
+    }
+    if (!security.empty()) {
+        wireless["security"] = std::string("802-11-wireless-security");
+        out["802-11-wireless-security"] = security;
+    }
+    Section& ipv4 = out["ipv4"];
+    if (request.sharing) {
+        // NetworkManager's shared mode takes its address from the first entry.
+        ipv4["method"] = std::string("shared");
+        ipv4["address-data"] = std::vector<Section>{AddressData(request.address, request.prefix)};
+    } else {
+        ipv4["method"] = std::string("disabled");
+    }
+    out["ipv6"]["method"] = std::string("ignore");
     return true;
 }

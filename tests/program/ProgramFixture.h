@@ -52,7 +52,8 @@ protected:
             return;
         }
         networkManager = std::make_unique<CFakeNetworkManager>(networkManagerWorld);
-        nmMachine = std::make_unique<CNmMachine>(clock, system, registry, networkManager->BusAddress());
+        nmMachine = std::make_unique<CNmMachine>(clock, system, registry, networkManager->BusAddress(),
+                                                 networkManager->StateFolder());
         std::string problem;
         EXPECT_TRUE(nmMachine->Start(problem)) << problem;
         program = std::make_unique<CZarnwellProgram>(*nmMachine);

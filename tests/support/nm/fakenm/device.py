@@ -296,11 +296,16 @@ class Device(NMObject):
         self.check_ip()
 
     def check_ip(self):
-        """nm-device.c _dev_ip_state_check: one family ready is enough when the other may
-        fail; both failed (or failed and disabled) fails the device."""
+        """nm-device.c _dev_ip_state_check: a disabled or ignored family counts as ready, so
+        both of them disabled activate the device (an access point with no address); one
+        family ready is enough when the other may fail; both failed (or failed and disabled)
+        fails the device."""
         applied = self.act.applied
         may_fail = {f: applied.get(f, {}).get('may-fail', True) for f in ('ipv4', 'ipv6')}
         states = self.ip
+        if all(states[f] in ('ready', 'disabled') for f in states):
+            self.fake.defer(self.ip_ready)
+            return
         if any(states[f] == 'failed' and not may_fail[f] for f in states) or \
                 all(states[f] in ('failed', 'disabled') for f in states):
             self.fail(nm.REASON_IP_CONFIG_UNAVAILABLE)

@@ -3,6 +3,7 @@ rule that every consequence of a call is sent before the call's reply."""
 
 import contextlib
 import os
+import time
 
 from .agents import AgentManager
 from .clock import VirtualClock
@@ -15,7 +16,10 @@ from .settings import Settings
 from .wifi import WifiDevice
 from .world import StateFolder
 
-WALL_CLOCK_BASE_S = 1700000000  # what time(NULL) says at virtual time 0
+# What time(NULL) says at virtual time 0: the real time the fake starts, so that
+# what it writes with wall-clock times (dnsmasq's lease expiries) reads right to
+# a program that compares them with the real clock.
+WALL_CLOCK_BASE_S = int(time.time())
 BOOT_OFFSET_MS = 30000          # NetworkManager came up half a minute after the machine booted
 
 
