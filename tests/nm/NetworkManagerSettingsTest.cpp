@@ -68,27 +68,6 @@ CNmSettings Wpa(CNmSettings settings, std::vector<std::string> protocols, std::v
     return settings;
 }
 
-CNmSettings Hidden(CNmSettings settings)
-{
-    settings["802-11-wireless"]["hidden"] = sdbus::Variant(true);
-    return settings;
-}
-
-// The access point: shared to the phones from 192.168.159.1/24.
-CNmSettings Hotspot(const std::string& ssid)
-{
-    std::vector<std::map<std::string, sdbus::Variant>> addresses = {
-        {{"address", Text("192.168.159.1")}, {"prefix", sdbus::Variant(uint32_t(24))}}};
-    return {
-        {"connection", {{"id", Text("Zarnwell hotspot")}, {"type", Text("802-11-wireless")},
-                        {"autoconnect", sdbus::Variant(false)}}},
-        {"802-11-wireless", {{"ssid", Bytes(ssid)}, {"mode", Text("ap")}, {"band", Text("bg")},
-                             {"channel", sdbus::Variant(uint32_t(1))}}},
-        {"ipv4", {{"method", Text("shared")}, {"address-data", sdbus::Variant(addresses)}}},
-        {"ipv6", {{"method", Text("ignore")}}},
-    };
-}
-
 // A setting as text, to compare with what a row expects.
 std::string Shown(const CNmSettings& settings, const std::string& section, const std::string& key)
 {
@@ -131,6 +110,28 @@ CNmSettings Built(const std::string& ssid, const LinkSecurity& security, bool hi
     request.security = security;
     CNmSettings settings;
     EXPECT_TRUE(StationSettings(request, IdentityFor(ssid, true, "root"), settings)) << ssid;
+    return settings;
+}
+
+// The access point's settings as the backend builds them.
+CNmSettings BuiltHotspot(const std::string& ssid, LinkSuite suite, const std::string& key, bool sharing = true)
+{
+    NmHotspotRequest request;
+    request.ssid = ssid;
+    request.channel = 1;
+    request.suite = suite;
+    request.cipher = suite == SuiteOpen ? 0 : CipherAes;
+    if (key.size() == 64) {
+        std::array<uint8_t, 32> pmk{};
+        for (size_t i = 0; i < 32; ++i)
+            pmk[i] = uint8_t(std::stoi(key.substr(i * 2, 2), nullptr, 16));
+        request.pmk = pmk;
+    } else if (!key.empty()) {
+        request.passphrase = key;
+    }
+    request.sharing = sharing;
+    CNmSettings settings;
+    EXPECT_TRUE(HotspotSettings(request, "root", settings)) << ssid;
     return settings;
 }
 
@@ -219,19 +220,19 @@ TEST_F(NetworkManagerSettingsTest, TakesEverySettingsSetTheStationAndTheHotspotM
         {"hidden", Built("Attic", Psk(SuiteWpa2Psk, CipherAes, "correct horse"), true),
          {{"802-11-wireless", "hidden", "true"}, {"802-11-wireless", "ssid", "Attic"}}},
         {"a 32-byte name", Built(std::string(32, 'n'), {}), {{"802-11-wireless", "ssid", std::string(32, 'n')}}},
-        // The access point's settings are spelled out here until the backend builds them.
-        {"the hotspot, WPA2-PSK",
-         Wpa(Hotspot("Zarnwell-1A2B3C"), {"rsn"}, {"ccmp"}, "K4R7Q2M9"),
+        {"the hotspot, WPA2-PSK", BuiltHotspot("Zarnwell-1A2B3C", SuiteWpa2Psk, "K4R7Q2M9"),
          {{"802-11-wireless", "mode", "ap"},
           {"ipv4", "method", "shared"},
           {"ipv4", "address-data", "192.168.159.1/24"},
           {"802-11-wireless-security", "proto", "rsn"}}},
-        {"the hotspot, WPA-PSK with AES (the default)", Wpa(Hotspot("Zarnwell-1A2B3D"), {"wpa"}, {"ccmp"}, "40718293"),
+        {"the hotspot, WPA-PSK with AES (the default)", BuiltHotspot("Zarnwell-1A2B3D", SuiteWpaPsk, "40718293"),
          {{"802-11-wireless-security", "proto", "wpa"}, {"802-11-wireless-security", "pairwise", "ccmp"}}},
-        {"the hotspot, open", Hotspot("Zarnwell-open"),
+        {"the hotspot, its 32-byte key", BuiltHotspot("Zarnwell-1A2B3E", SuiteWpa2Psk, std::string(64, 'a')),
+         {{"802-11-wireless-security", "key-mgmt", "wpa-psk"}, {"802-11-wireless-security", "group", "ccmp"}}},
+        {"the hotspot, open", BuiltHotspot("Zarnwell-open", SuiteOpen, ""),
          {{"802-11-wireless", "mode", "ap"}, {"ipv4", "method", "shared"}}},
-        {"the hotspot, hidden", Hidden(Wpa(Hotspot("Zarnwell-h"), {"rsn"}, {"ccmp"}, "K4R7Q2M9")),
-         {{"802-11-wireless", "hidden", "true"}}},
+        {"the hotspot before sharing", BuiltHotspot("Zarnwell-1A2B3F", SuiteWpa2Psk, "K4R7Q2M9", false),
+         {{"ipv4", "method", "disabled"}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
@@ -253,7 +254,7 @@ TEST_F(NetworkManagerSettingsTest, RefusesMalformedSettings)
 {
     CNmSettings sharedWpa = Wpa(Station("Home"), {"rsn"}, {"ccmp"}, "correct horse");
     sharedWpa["802-11-wireless-security"]["auth-alg"] = Text("shared");
-    CNmSettings channelAlone = Hotspot("Zarnwell-1A2B3C");
+    CNmSettings channelAlone = BuiltHotspot("Zarnwell-1A2B3C", SuiteOpen, "");
     channelAlone["802-11-wireless"].erase("band");
     const struct {
         const char* what;
