@@ -26,6 +26,7 @@ CAdapterWirelessZadidar::CAdapterWirelessZadidar(CDriverLibrary& library, const 
     for (auto& lock : slotLocks)
         lock = std::make_unique<CClockMutex>(clock);
     wpsLock = std::make_unique<CClockMutex>(clock);
+    switchLock = std::make_unique<CClockMutex>(clock);
 }
 
 CAdapterWirelessZadidar::~CAdapterWirelessZadidar()
@@ -203,8 +204,11 @@ void CAdapterWirelessZadidar::PollAdapter()
         initialised = false;
         buttonWatchRun = false;
         buttonWatchEvent.Set();
-        for (WorkerSlot slot : {SlotButtonWatch, SlotStationMode, SlotSoftApMode, SlotSoftApRetry})
-            StopWorker(slot);
+        StopWorker(SlotButtonWatch);
+        {
+            std::lock_guard lock(*switchLock);
+            StopSwitchesLocked();
+        }
         EndWps();
     }
 }

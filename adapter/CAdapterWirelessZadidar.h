@@ -219,6 +219,7 @@ private:
     void StartWorker(WorkerSlot slot, std::function<void()> body);
     void StopWorker(WorkerSlot slot);
     void StopWorkerLocked(WorkerSlot slot);
+    void StopSwitchesLocked();
     void TickerThread();
     void DeviceWatchThread();
     void ButtonWatchThread();
@@ -251,6 +252,9 @@ private:
     std::unique_ptr<CClockMutex> slotLocks[WorkerSlotCount];
     // The window and the button watch may start WPS at once; one start at a time.
     std::unique_ptr<CClockMutex> wpsLock;
+    // The window and RestoreMode on the device watch may start a switch at
+    // once, and the device watch stops it when the adapter leaves: one at a time.
+    std::unique_ptr<CClockMutex> switchLock;
     // Set first by the destructor: from then on no worker is started.
     std::atomic<bool> destroying = false;
 };

@@ -22,8 +22,8 @@ constexpr int HostedNetworkRunning = 2;
 void CAdapterWirelessZadidar::BeginStationMode()
 {
     modeSwitching = true;
-    for (WorkerSlot slot : {SlotStationMode, SlotSoftApMode, SlotSoftApRetry})
-        StopWorker(slot);
+    std::lock_guard lock(*switchLock);
+    StopSwitchesLocked();
     StartWorker(SlotStationMode, [this] { SwitchToStation(); });
     networkMode = 0;
     SaveNetworkMode(0);
@@ -32,9 +32,9 @@ void CAdapterWirelessZadidar::BeginStationMode()
 void CAdapterWirelessZadidar::BeginSoftApMode()
 {
     modeSwitching = true;
+    std::lock_guard lock(*switchLock);
     EndWps();
-    for (WorkerSlot slot : {SlotStationMode, SlotSoftApMode, SlotSoftApRetry})
-        StopWorker(slot);
+    StopSwitchesLocked();
     StartWorker(SlotSoftApMode, [this] { SwitchToSoftAp(); });
     networkMode = 1;
     SaveNetworkMode(1);
@@ -43,9 +43,18 @@ void CAdapterWirelessZadidar::BeginSoftApMode()
 void CAdapterWirelessZadidar::BeginSoftApRetry()
 {
     modeSwitching = true;
+    std::lock_guard lock(*switchLock);
+    StopSwitchesLocked();
+    StartWorker(SlotSoftApRetry, [this] { RetrySoftAp(); });
+}
+
+// With switchLock held: a starter stops whatever switch runs and starts its
+// own as one step, so the window's switch and RestoreMode's on the device
+// watch never both run, nor store each other's mode.
+void CAdapterWirelessZadidar::StopSwitchesLocked()
+{
     for (WorkerSlot slot : {SlotStationMode, SlotSoftApMode, SlotSoftApRetry})
         StopWorker(slot);
-    StartWorker(SlotSoftApRetry, [this] { RetrySoftAp(); });
 }
 
 // A name from the system is one argument, whatever quotes it holds.
