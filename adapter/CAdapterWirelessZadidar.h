@@ -150,7 +150,9 @@ public:
     bool VerifyPin(const char* pin);
 
     // Internet sharing and DHCP server
-    void SetInternetSharing(bool enable);
+    // False when sharing was asked for and is not on: no connection to
+    // share, or the system's sharing never took.
+    bool SetInternetSharing(bool enable);
     bool ChooseInternetConnection(char (&out)[260]);
     bool EnumerateSharingConnections(const char* device, ConnectionTable& table, int& count);
     void StartDhcpServer(const char* server, const char* first, const char* last);
@@ -239,6 +241,8 @@ private:
     void EndWpsLocked();
     void SetConnectProfile(const VuvProfile& profile);
     void RunIpconfig(const char* command, const char* connection);
+    // The sharing library's word on whether sharing is on.
+    bool SharingEnabled();
     bool RunDhcpProgram(const std::string& arguments);
 
     CDriverGate lib;

@@ -51,7 +51,7 @@ std::string ToLocal(const std::string& utf8)
 
 } // namespace
 
-void CAdapterWirelessZadidar::SetInternetSharing(bool enable)
+bool CAdapterWirelessZadidar::SetInternetSharing(bool enable)
 {
     if (!enable)
         StopDhcpServer();
@@ -65,24 +65,38 @@ void CAdapterWirelessZadidar::SetInternetSharing(bool enable)
     lib.RT_DisableSoftAP_ICS();
     lib.RT_SetSoftAP_TcpIpAddress(device.c_str(), 1, "", "");
     if (!enable)
-        return;
+        return true;
 
     memset(internetConnection, 0, sizeof internetConnection);
     ChooseInternetConnection(internetConnection);
     if (internetConnection[0] == '\0')
-        return; // nothing to share: no sharing and no server
+        return false; // nothing to share: no sharing and no server
     lib.ICS_Ordinal2(0, device.c_str(), internetConnection);
     lib.RT_SetNicTcpipAddr(device.c_str(), 1, "", "", "", "");
     lib.ICS_Ordinal2(1, device.c_str(), internetConnection);
-    for (int check = 0; check < 2; ++check) {
-        enabled = 0;
-        lib.ICS_Ordinal3(enabled, privateName, publicName);
-        if (enabled != 0)
-            break;
+    bool shared = SharingEnabled();
+    for (int ask = 0; ask < 2 && !shared; ++ask) {
         lib.ICS_Ordinal2(1, device.c_str(), internetConnection);
+        shared = SharingEnabled();
+    }
+    if (!shared) {
+        // Asked three times, it never took: the clients would get addresses
+        // and no way out, so nothing is served and the switch fails.
+        memset(internetConnection, 0, sizeof internetConnection);
+        return false;
     }
     StartDhcpServer(ServerAddress, FirstLease, LastLease);
     lib.RT_EnableSoftAP_ICS(device.c_str(), internetConnection);
+    return true;
+}
+
+bool CAdapterWirelessZadidar::SharingEnabled()
+{
+    int enabled = 0;
+    char privateName[50] = {};
+    char publicName[128] = {};
+    lib.ICS_Ordinal3(enabled, privateName, publicName);
+    return enabled != 0;
 }
 
 bool CAdapterWirelessZadidar::ChooseInternetConnection(char (&out)[260])

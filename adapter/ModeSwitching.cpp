@@ -114,8 +114,10 @@ void CAdapterWirelessZadidar::SwitchToSoftAp()
     }
     ConfigureSoftAp(profile);
     ConfigureSoftAp(profile);
-    SetInternetSharing(true);
-    modeSwitchDone = WaitForSoftApAddress(5);
+    bool shared = SetInternetSharing(true);
+    // Sharing that never took fails the switch, whatever address the adapter holds.
+    bool addressed = WaitForSoftApAddress(5);
+    modeSwitchDone = shared && addressed;
     modeSwitching = false;
 }
 
@@ -132,15 +134,16 @@ void CAdapterWirelessZadidar::RetrySoftAp()
         softApProfile = profile;
     }
     ConfigureSoftAp(profile);
-    SetInternetSharing(true);
+    bool shared = SetInternetSharing(true);
     for (int round = 0; round < 3; ++round) {
         if (WaitForSoftApAddress(1))
             continue;
         clock.Sleep(500ms);
-        SetInternetSharing(true);
+        shared = SetInternetSharing(true);
         clock.Sleep(500ms);
     }
-    modeSwitchDone = WaitForSoftApAddress(2);
+    bool addressed = WaitForSoftApAddress(2);
+    modeSwitchDone = shared && addressed;
     modeSwitching = false;
 }
 

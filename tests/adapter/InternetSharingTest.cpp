@@ -26,14 +26,20 @@ public:
         snprintf(name, sizeof name, "%s", fastest.c_str());
         return !fastest.empty();
     }
-    void ICS_Ordinal3(int& enabled, char (&)[50], char (&)[128]) override { enabled = sharingTakes ? 1 : 0; }
+    // Sharing reads on from the enable that takes, until it is switched off.
+    void ICS_Ordinal2(int enable, const char*, const char*) override { enables = enable ? enables + 1 : 0; }
+    void ICS_Ordinal3(int& enabled, char (&)[50], char (&)[128]) override
+    {
+        enabled = takesAtEnable > 0 && enables >= takesAtEnable ? 1 : 0;
+    }
     bool RT_Check_Current_NIC_IPAddress(const char*, const char*) override { return addressTakes; }
     bool RT_Check_VuvDHCP_Port_Work() override { return serverAnswers; }
 
     std::vector<ConnectionEntry> connections;
     std::optional<int> reportedCount;
     std::string fastest;
-    bool sharingTakes = true;
+    int takesAtEnable = 1; // 0: never
+    int enables = 0;
     bool addressTakes = true;
     bool serverAnswers = true;
 };
@@ -238,15 +244,36 @@ TEST_F(InternetSharingTest, WithoutAConnectionToShareNothingIsSharedAndNoServerS
     EXPECT_TRUE(host.started.empty());
 }
 
-TEST_F(InternetSharingTest, SharingThatDoesNotTakeIsAskedForTwiceMore)
+TEST_F(InternetSharingTest, SharingThatDoesNotTakeIsAskedForTwiceMoreAndNeverTakingServesNothing)
 {
+    struct Case {
+        const char* name;
+        int takesAtEnable;
+        int enables;
+        int checks;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"at once", 1, 1, 1, true},
+        {"at the last ask", 3, 3, 3, true},
+        {"never", 0, 3, 3, false},
+    };
     library.connections = {Entry("Ethernet")};
-    library.sharingTakes = false;
-    adapter->SetInternetSharing(true);
-    int enables = 0;
-    for (const std::string& call : recorder.Calls())
-        enables += call == "ICS_Ordinal2(1,\"Kavlo USB\",\"Ethernet\")";
-    EXPECT_EQ(enables, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.takesAtEnable = c.takesAtEnable;
+        recorder.ClearCalls();
+        host.started.clear();
+        EXPECT_EQ(adapter->SetInternetSharing(true), c.shared);
+        // After the tear-down: the connection is chosen, then asked for.
+        Lines calls = recorder.Calls();
+        calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "ICS_Ordinal1(\"Kavlo USB\",{record},0,0)"));
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "ICS_Ordinal2(1,\"Kavlo USB\",\"Ethernet\")"), c.enables);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "ICS_Ordinal3(0,\"\",\"\")"), c.checks);
+        EXPECT_EQ(recorder.CallsStartingWith("RT_EnableSoftAP_ICS").size(), c.shared ? 1u : 0u);
+        EXPECT_EQ(!host.started.empty(), c.shared) << "the server runs only when shared";
+        EXPECT_STREQ(adapter->internetConnection, c.shared ? "Ethernet" : "");
+    }
 }
 
 TEST_F(InternetSharingTest, TheServerStartRetriesTheAddressAndToldTheSharingWhenItDidNotAnswer)

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/CodePage.h"
+#include "sim/SimVerbs.h"
 #include "tests/program/ProgramFixture.h"
 #include "ui/ModalPopup.h"
 #include "ui/framework/CMessageBox.h"
@@ -73,6 +74,36 @@ protected:
         ASSERT_TRUE(registry.CreateKey(HiveLocalMachine, root));
         ASSERT_TRUE(registry.SetNumber(HiveLocalMachine, root, "NetworkMode", 1));
     }
+    // The shift ends in "Sharing failure" with Retry; `mend` puts right what
+    // broke it, and Retry succeeds.
+    void ShiftFailsAndRetrySucceedsOnce(std::function<void()> mend)
+    {
+        At(16000ms, [&] {
+            ShiftToSoftAp();
+            When(1ms, [&] { return !ShiftRunning(); }, [&] {
+                EXPECT_EQ(app.currentMode, ModeSoftApDown);
+                EXPECT_EQ(Panel().resultText.Text(), u"Sharing failure");
+                EXPECT_TRUE(Panel().resultText.IsVisible());
+                EXPECT_FALSE(Panel().countText.IsVisible());
+                EXPECT_TRUE(Panel().retryPanel.IsVisible());
+                EXPECT_FALSE(Panel().settingsPanel.IsVisible());
+                // The count stays idle while the access point is down.
+                driver->After(3s, [&] {
+                    EXPECT_FALSE(Panel().countText.IsVisible());
+                    mend();
+                    When(1ms, [&] { auto* wait = driver->FindWindow(CChangeWaitDlg::templateId); return wait && wait->IsVisible(); },
+                         [&] { EXPECT_EQ(static_cast<CChangeWaitDlg*>(ActivePopup())->text.Text(), u"Sharing..."); });
+                    driver->Click(Panel().retryPanel.retryButton); // the wait runs inside
+                    EXPECT_EQ(app.currentMode, ModeSoftAp);
+                    EXPECT_TRUE(ShowsSuccess());
+                    EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
+                    EXPECT_TRUE(Panel().settingsPanel.IsVisible());
+                    End();
+                });
+            });
+        });
+        Run();
+    }
 };
 
 TEST_F(SoftApFlowTest, ShiftToSoftApShowsShiftingThenSuccessAndCountsThePhonesThatJoin)
@@ -129,31 +160,14 @@ TEST_F(SoftApFlowTest, ShiftToSoftApShowsShiftingThenSuccessAndCountsThePhonesTh
 TEST_F(SoftApFlowTest, AShiftWithoutInternetFailsAndRetrySucceedsOnceTheConnectionIsUp)
 {
     ASSERT_TRUE(machine.world.SetConnectionUp("Local Area Connection", false));
-    At(16000ms, [&] {
-        ShiftToSoftAp();
-        When(1ms, [&] { return !ShiftRunning(); }, [&] {
-            EXPECT_EQ(app.currentMode, ModeSoftApDown);
-            EXPECT_EQ(Panel().resultText.Text(), u"Sharing failure");
-            EXPECT_TRUE(Panel().resultText.IsVisible());
-            EXPECT_FALSE(Panel().countText.IsVisible());
-            EXPECT_TRUE(Panel().retryPanel.IsVisible());
-            EXPECT_FALSE(Panel().settingsPanel.IsVisible());
-            // The count stays idle while the access point is down.
-            driver->After(3s, [&] {
-                EXPECT_FALSE(Panel().countText.IsVisible());
-                ASSERT_TRUE(machine.world.SetConnectionUp("Local Area Connection", true));
-                When(1ms, [&] { auto* wait = driver->FindWindow(CChangeWaitDlg::templateId); return wait && wait->IsVisible(); },
-                     [&] { EXPECT_EQ(static_cast<CChangeWaitDlg*>(ActivePopup())->text.Text(), u"Sharing..."); });
-                driver->Click(Panel().retryPanel.retryButton); // the wait runs inside
-                EXPECT_EQ(app.currentMode, ModeSoftAp);
-                EXPECT_TRUE(ShowsSuccess());
-                EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
-                EXPECT_TRUE(Panel().settingsPanel.IsVisible());
-                End();
-            });
-        });
-    });
-    Run();
+    ShiftFailsAndRetrySucceedsOnce([&] { ASSERT_TRUE(machine.world.SetConnectionUp("Local Area Connection", true)); });
+}
+
+// Sharing the system never lets take is a failure, not a success without Internet.
+TEST_F(SoftApFlowTest, AShiftWhoseSharingTheSystemRefusesFailsAndRetrySucceedsOnceItIsAllowed)
+{
+    EXPECT_EQ(SimAnswer(machine.world, "sharing refuse"), "ok sharing refused");
+    ShiftFailsAndRetrySucceedsOnce([&] { EXPECT_EQ(SimAnswer(machine.world, "sharing allow"), "ok sharing allowed"); });
 }
 
 TEST_F(SoftApFlowTest, ShiftBackToStationFromTheStationTabEndsAtTheFirstTickOnTheListWithAScan)

@@ -438,6 +438,13 @@ TEST_F(CSimControlServerTest, StatusShowsWhatTheAdapterWasToldToDo)
               "address=192.168.159.1");
     EXPECT_EQ(server.Answer("connection Ethernet down"), "ok \"Ethernet\" down");
     EXPECT_NE(server.Answer("status").find("sharing=\"Ethernet\" internet=down"), std::string::npos);
+    EXPECT_EQ(server.Answer("sharing refuse"), "ok sharing refused");
+    EXPECT_NE(server.Answer("status").find("sharing=\"Ethernet\" internet=down sharing-allowed=no "),
+              std::string::npos)
+        << "refused from now on; what is on stays on";
+    EXPECT_EQ(server.Answer("sharing maybe"), "error: usage: sharing allow|refuse");
+    EXPECT_EQ(server.Answer("sharing allow"), "ok sharing allowed");
+    EXPECT_EQ(server.Answer("status").find("sharing-allowed"), std::string::npos);
     EXPECT_EQ(server.Answer("phone-leave Guest"), "ok phone \"Guest\" left");
     EXPECT_EQ(server.Answer("phones"), "ok 1 phones: name=\"Pixel 7\" mac=" + pixelMac +
                                            " state=joined address=192.168.159.2");

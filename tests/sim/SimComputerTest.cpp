@@ -192,6 +192,15 @@ TEST_F(SimComputerTest, SharingIsSwitchedOnlyBetweenConnectionsThePcHas)
     library.ICS_Ordinal2(0, privateName, publicName);
     EXPECT_EQ(state(), 0);
     EXPECT_STREQ(publicName, "");
+
+    // A PC that refuses sharing leaves it off whatever it is asked; allowed again, it takes.
+    world.AllowSharing(false);
+    library.ICS_Ordinal2(1, adapterName, "Local Area Connection");
+    EXPECT_EQ(state(), 0);
+    EXPECT_FALSE(world.Status().sharingAllowed);
+    world.AllowSharing(true);
+    library.ICS_Ordinal2(1, adapterName, "Local Area Connection");
+    EXPECT_EQ(state(), 1);
 }
 
 TEST_F(SimComputerTest, AStubbornDhcpServerOutlivesQuitAndTermination)
