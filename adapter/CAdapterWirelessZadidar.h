@@ -119,7 +119,9 @@ public:
     void SwitchToSoftAp();
     void RetrySoftAp();
     void RestoreMode();
-    bool GetConnectionName(const char* device, char (&out)[128]);
+    // The system's name of the adapter's connection, in the local code page;
+    // `out` is left alone when there is none.
+    bool GetConnectionName(const char* device, std::string& out);
 
     // SoftAP profile and configuration
     void LoadSoftApProfile(VuvProfile& out);

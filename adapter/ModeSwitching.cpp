@@ -1,4 +1,4 @@
-#include <cstring>
+#include <cstdio>
 #include <string>
 
 #include "adapter/CAdapterWirelessZadidar.h"
@@ -73,11 +73,11 @@ void CAdapterWirelessZadidar::SwitchToStation()
         SetInternetSharing(false);
         lib.RT_AP_SwitchToStationMode();
         std::string device = AdapterName();
-        char connection[128] = {};
+        std::string connection;
         GetConnectionName(device.c_str(), connection);
-        RunIpconfig("/release", connection);
+        RunIpconfig("/release", connection.c_str());
         lib.RT_SetSoftAP_TcpIpAddress(device.c_str(), 1, "", "");
-        RunIpconfig("/renew", connection);
+        RunIpconfig("/renew", connection.c_str());
     }
     TurnRadioOn();
     modeSwitchDone = true;
@@ -182,7 +182,9 @@ void CAdapterWirelessZadidar::TurnRadioOn()
     }
 }
 
-bool CAdapterWirelessZadidar::GetConnectionName(const char* device, char (&out)[128])
+// The name whole: in UTF-8 its 49 characters may take 147 bytes, and a name
+// cut short, or cut inside a character, names a connection that is not there.
+bool CAdapterWirelessZadidar::GetConnectionName(const char* device, std::string& out)
 {
     char key[sizeof ConnectionKey + 64] = {};
     snprintf(key, sizeof key, ConnectionKey, device);
@@ -194,10 +196,6 @@ bool CAdapterWirelessZadidar::GetConnectionName(const char* device, char (&out)[
     std::u16string wide = Utf8ToUtf16(name);
     if (wide.size() > MaxConnectionNameChars)
         return false; // it does not fit the buffer: nothing was read
-    std::string local;
-    Utf16ToLocal(wide, local);
-    size_t length = std::min(local.size(), sizeof out - 1);
-    memcpy(out, local.data(), length);
-    out[length] = '\0';
+    Utf16ToLocal(wide, out);
     return true;
 }

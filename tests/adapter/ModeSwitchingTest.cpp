@@ -1,4 +1,5 @@
 #include "platform/CProgramHost.h"
+#include "platform/CodePage.h"
 #include "sim/CSimMachine.h"
 #include "tests/adapter/StationFixture.h"
 #include "tests/support/CQuietSystem.h"
@@ -99,9 +100,20 @@ TEST_F(ModeSequenceTest, AStationOnlyForgetsTheButtonAndTurnsTheRadioOn)
 
 TEST_F(ModeSequenceTest, LeavingTheAccessPointReleasesAndRenewsTheConnectionByItsWholeName)
 {
-    for (const std::string& name : {std::string("Wireless Network Connection 2"), std::string("Wi-Fi \"Home\""),
-                                    std::string("a;b $(reboot) `id`"), std::string("ends in \\")}) {
+    // 45 Chinese characters are 135 bytes in UTF-8, more than Windows' code
+    // pages ever made of the 49 the name may have.
+    std::string chinese;
+    for (int i = 0; i < 45; ++i)
+        chinese += "网";
+    struct Case {
+        std::string name;
+        const char* codePage; // empty: the locale's
+    };
+    for (const auto& [name, codePage] : {Case{"Wireless Network Connection 2", ""}, Case{"Wi-Fi \"Home\"", ""},
+                                         Case{"a;b $(reboot) `id`", ""}, Case{"ends in \\", ""},
+                                         Case{chinese, "UTF-8"}}) {
         SCOPED_TRACE(name);
+        SetLocalCodePage(codePage);
         ASSERT_TRUE(registry.CreateKey(HiveLocalMachine, connectionKey));
         ASSERT_TRUE(registry.SetString(HiveLocalMachine, connectionKey, "Name", name));
         recorder.ClearCalls();
@@ -120,6 +132,7 @@ TEST_F(ModeSequenceTest, LeavingTheAccessPointReleasesAndRenewsTheConnectionByIt
                                                                          {"ipconfig", "/renew", name}}));
         launcher.Host("ipconfig", &host);
         launcher.Host("DORAVEZ", &host);
+        SetLocalCodePage("");
     }
 
     // Without a name the commands still run, with an empty one.
