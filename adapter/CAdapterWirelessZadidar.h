@@ -261,6 +261,8 @@ private:
     // The window and RestoreMode on the device watch may start a switch at
     // once, and the device watch stops it when the adapter leaves: one at a time.
     std::unique_ptr<CClockMutex> switchLock;
+    // A DHCP server that would not end has been reported on standard error.
+    std::atomic<bool> dhcpServerStuckSaid = false;
     // Set first by the destructor: from then on no worker is started.
     std::atomic<bool> destroying = false;
 };

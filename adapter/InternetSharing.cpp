@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -181,7 +182,7 @@ bool CAdapterWirelessZadidar::RunDhcpProgram(const std::string& arguments)
 void CAdapterWirelessZadidar::StopDhcpServer()
 {
     RunDhcpProgram("-q");
-    // A server that will not end is left after a few tries, and said so.
+    // A server that will not end is left after a few tries, and said so once.
     uint32_t pid = 0;
     bool running = FindDhcpServerProcess(pid);
     for (int attempt = 0; running && attempt < TerminateTries; ++attempt) {
@@ -190,6 +191,8 @@ void CAdapterWirelessZadidar::StopDhcpServer()
         running = FindDhcpServerProcess(pid);
     }
     dhcpServerStopped = !running;
+    if (running && !dhcpServerStuckSaid.exchange(true))
+        fprintf(stderr, "zarnwell: the DHCP server (process %u) does not end; it is left running\n", pid);
 }
 
 void CAdapterWirelessZadidar::StartDhcpServer(const char* server, const char* first, const char* last)

@@ -386,4 +386,20 @@ TEST_F(DhcpServerTest, AServerThatWillNotEndEndsTheStopAfterAFewTries)
     }
 }
 
+TEST_F(DhcpServerTest, AServerThatWillNotEndIsSaidOnceOnStandardError)
+{
+    SimComputerSettings computer;
+    computer.dhcpQuits = false;
+    computer.dhcpTerminable = false;
+    world.ConfigureComputer(computer);
+    uint32_t pid = world.StartDhcpServer("192.168.159.1", "192.168.159.2", "192.168.159.254");
+    testing::internal::CaptureStderr();
+    adapter->StopDhcpServer();
+    adapter->StartDhcpServer("192.168.159.1", "192.168.159.2", "192.168.159.254");
+    adapter->StopDhcpServer();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zarnwell: the DHCP server (process " + std::to_string(pid) + ") does not end; it is left running\n");
+    EXPECT_FALSE(adapter->dhcpServerStopped);
+}
+
 } // namespace
