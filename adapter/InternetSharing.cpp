@@ -61,7 +61,9 @@ bool CAdapterWirelessZadidar::SetInternetSharing(bool enable)
     char privateName[50] = {};
     char publicName[128] = {};
     lib.ICS_Ordinal3(enabled, privateName, publicName);
-    lib.ICS_Ordinal2(0, privateName, publicName);
+    // The library may fill either name to its last byte: passed on whole and terminated.
+    lib.ICS_Ordinal2(0, FieldText(privateName, sizeof privateName).c_str(),
+                     FieldText(publicName, sizeof publicName).c_str());
     lib.ICS_Ordinal5("");
     lib.RT_DisableSoftAP_ICS();
     lib.RT_SetSoftAP_TcpIpAddress(device.c_str(), 1, "", "");

@@ -28,9 +28,13 @@ public:
     }
     // Sharing reads on from the enable that takes, until it is switched off.
     void ICS_Ordinal2(int enable, const char*, const char*) override { enables = enable ? enables + 1 : 0; }
-    void ICS_Ordinal3(int& enabled, char (&)[50], char (&)[128]) override
+    void ICS_Ordinal3(int& enabled, char (&privateName)[50], char (&publicName)[128]) override
     {
         enabled = takesAtEnable > 0 && enables >= takesAtEnable ? 1 : 0;
+        if (fullNames) {
+            memset(privateName, 'P', sizeof privateName);
+            memset(publicName, 'Q', sizeof publicName);
+        }
     }
     bool RT_Check_Current_NIC_IPAddress(const char*, const char*) override { return addressTakes; }
     bool RT_Check_VuvDHCP_Port_Work() override { return serverAnswers; }
@@ -39,6 +43,7 @@ public:
     std::optional<int> reportedCount;
     std::string fastest;
     int takesAtEnable = 1; // 0: never
+    bool fullNames = false; // ordinal 3 fills both names to their last byte
     int enables = 0;
     bool addressTakes = true;
     bool serverAnswers = true;
@@ -274,6 +279,15 @@ TEST_F(InternetSharingTest, SharingThatDoesNotTakeIsAskedForTwiceMoreAndNeverTak
         EXPECT_EQ(!host.started.empty(), c.shared) << "the server runs only when shared";
         EXPECT_STREQ(adapter->internetConnection, c.shared ? "Ethernet" : "");
     }
+}
+
+TEST_F(InternetSharingTest, SharingNamesThatFillTheirBuffersAreSwitchedOffWhole)
+{
+    library.fullNames = true;
+    adapter->SetInternetSharing(false);
+    Lines calls = recorder.Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1], "ICS_Ordinal2(0,\"" + std::string(50, 'P') + "\",\"" + std::string(128, 'Q') + "\")");
 }
 
 TEST_F(InternetSharingTest, TheServerStartRetriesTheAddressAndToldTheSharingWhenItDidNotAnswer)
