@@ -439,10 +439,7 @@ bool CSimWorld::AddPhone(SimPhone& phone, std::string& error)
     Ms now = clock.Now();
     std::lock_guard lock(mutex);
     SettlePhonesLocked(now);
-    if (!phones.Add(now, stored)) {
-        error = "a phone named " + SimQuoted(stored.name) + " is there already";
-        return false;
-    }
+    phones.Add(now, stored);
     phone = stored;
     return true;
 }

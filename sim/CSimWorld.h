@@ -155,7 +155,8 @@ public:
     bool SetConnectionUp(std::string_view name, bool up);
     std::vector<SimConnection> Connections();
 
-    // Phones near the PC. A phone must Finish, and its name must be new.
+    // Phones near the PC. A phone must Finish; one of a name already there is
+    // that phone, told again what to join.
     bool AddPhone(SimPhone& phone, std::string& error);
     bool RemovePhone(std::string_view name);
     void RemoveAllPhones();

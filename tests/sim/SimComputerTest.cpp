@@ -322,6 +322,38 @@ TEST_F(SimComputerTest, APhoneJoinsOnlyWithTheRightPassphraseAndSecurity)
     }
 }
 
+// A phone knows the network it was given, and makes its key from that name:
+// renamed, the access point is a stranger to it until it is told the new name.
+TEST_F(SimComputerTest, APhoneFollowsARenamedAccessPointOnlyWhenToldItsNewName)
+{
+    Open();
+    StartAccessPoint("Zarnwell_1A2B3C", 6, "40718293");
+    Phone("Anna", "40718293");                             // picks the access point it sees
+    Phone("Ben", "40718293", "ssid=Zarnwell_1A2B3C");      // told its name
+    clock.FastForwardBy(1000ms);
+    EXPECT_EQ(PhoneNamed("Anna").state, PhoneJoined);
+    EXPECT_EQ(PhoneNamed("Anna").phone.ssid, "Zarnwell_1A2B3C");
+    const auto mac = PhoneNamed("Anna").phone.mac;
+
+    Configure("Zarnwell_Lounge", 6, "40718293"); // renamed, the same passphrase
+    clock.FastForwardBy(60s);
+    for (const char* name : {"Anna", "Ben"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(PhoneNamed(name).state, PhoneAway);
+    }
+
+    Phone("Anna", "40718293"); // told again: it picks the name it sees now
+    Phone("Ben", "40718293", "ssid=Zarnwell_Lounge");
+    EXPECT_EQ(world.Phones().size(), 2u);
+    clock.FastForwardBy(1000ms);
+    for (const char* name : {"Anna", "Ben"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(PhoneNamed(name).state, PhoneJoined);
+        EXPECT_EQ(PhoneNamed(name).phone.ssid, "Zarnwell_Lounge");
+    }
+    EXPECT_EQ(PhoneNamed("Anna").phone.mac, mac) << "the same phone";
+}
+
 TEST_F(SimComputerTest, PhonesLeaseFromTheRunningServerAndDropWhenTheSettingsChange)
 {
     Open();
