@@ -105,6 +105,7 @@ bool CSimAccessPoint::Admits(const SimPhone& phone) const
     } else if (!SimDerivePmk(passphrase, ssid, ours)) {
         return false;
     }
+    // The phone makes its key from the name it knows, not from ours.
     std::array<uint8_t, 32> theirs{};
-    return (HexKey(phone.passphrase, theirs) || SimDerivePmk(phone.passphrase, ssid, theirs)) && theirs == ours;
+    return (HexKey(phone.passphrase, theirs) || SimDerivePmk(phone.passphrase, phone.ssid, theirs)) && theirs == ours;
 }
