@@ -143,13 +143,13 @@ TEST_F(InternetSharingTest, TheInternetConnectionIsChosenByTheCandidateRules)
         {"one candidate, the fastest not asked", {Entry("Ethernet")}, "Elsewhere", "Ethernet"},
         {"two, the fastest named", {Entry("Ethernet"), Entry("DSL", 1, 2, 1)}, "Ethernet", "Ethernet"},
         {"two, no fastest: the PPPoE one", {Entry("Ethernet"), Entry("DSL", 1, 2, 1)}, "", "DSL"},
-        {"no PPPoE: the 3G modem", {Entry("Ethernet"), Entry("Mobile", 1, 2, 0, "Huawei 3G Modem")}, "",
+        {"no PPPoE: the 3G modem", {Entry("Ethernet"), Entry("Mobile", 1, 2, 0, "Vellor 3G Modem")}, "",
          "Mobile"},
         {"neither", {Entry("Ethernet"), Entry("Office")}, "", ""},
         {"1394 never", {Entry("1394 Connection"), Entry("DSL", 1, 7, 1)}, "", ""},
         {"characteristics 9 never", {Entry("Ethernet", 9), Entry("DSL", 0, 2, 1)}, "", ""},
         {"not connected never", {Entry("Ethernet", 1, 7), Entry("DSL", 1, 0, 1)}, "", ""},
-        {"1394 and 9 beside one good", {Entry("1394 Net"), Entry("Odd", 9), Entry("Mobile", 1, 2, 0, "ZTE 3G Modem")},
+        {"1394 and 9 beside one good", {Entry("1394 Net"), Entry("Odd", 9), Entry("Mobile", 1, 2, 0, "Quenta 3G Modem")},
          "", "Mobile"},
         {"nothing", {}, "", ""},
     };
@@ -176,7 +176,7 @@ TEST_F(InternetSharingTest, OnWindowsVistaTheFirstChoiceAsksTheLibraryAndLaterOn
     adapter->osKind = 6;
     library.connections = {Entry("From Library")};
     sharing.connections = {
-        {"From System", "{1}", "Realtek", 2, 3, 1, false},
+        {"From System", "{1}", "Brenlo", 2, 3, 1, false},
         {"Dial-up", "{2}", "Modem", 2, 4, 1, false},            // not LAN, PPPoE or bridge
         {"FireWire", "{3}", "1394 Net Adapter", 2, 3, 1, false}, // a 1394 device
     };

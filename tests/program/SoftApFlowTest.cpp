@@ -137,9 +137,9 @@ TEST_F(SoftApFlowTest, ShiftToSoftApShowsShiftingThenSuccessAndCountsThePhonesTh
             EXPECT_FALSE(Panel().shiftPanel.IsVisible());
             EXPECT_TRUE(window->stationTabButton.IsEnabled());
             EXPECT_TRUE(machine.world.Status().softApRunning);
-            AddPhone("Pixel", Passphrase());
+            AddPhone("Talvo", Passphrase());
             When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] {
-                AddPhone("iPhone", Passphrase());
+                AddPhone("Orrin", Passphrase());
                 AddPhone("Stranger", "not-the-password");
                 When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 2"; }, [&] {
                     driver->After(10s, [&] {
@@ -285,7 +285,7 @@ TEST_F(SoftApFlowTest, ARestartInSoftApModeShowsTheWaitAndBringsTheAccessPointBa
             EXPECT_TRUE(ShowsSuccess());
             EXPECT_EQ(app.currentMode, ModeSoftAp);
             EXPECT_TRUE(machine.world.Status().softApRunning);
-            AddPhone("Pixel", Passphrase());
+            AddPhone("Talvo", Passphrase());
             When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] { End(); });
         });
     });
@@ -313,7 +313,7 @@ TEST_F(SoftApFlowTest, ShiftedToSoftApAndStartedAgainOnTheSameStoreTheAccessPoin
                 EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
                 EXPECT_TRUE(Panel().settingsPanel.IsVisible());
                 EXPECT_TRUE(machine.world.Status().softApRunning);
-                AddPhone("Pixel", Passphrase());
+                AddPhone("Talvo", Passphrase());
                 When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] { End(); });
             });
         });
@@ -483,8 +483,8 @@ TEST_F(SoftApSettingsTest, UnpluggedUnderARefusalClosesTheMessageBox)
 TEST_F(SoftApSettingsTest, TheClientListShowsTheJoinedPhonesAndLosesOneThatLeaves)
 {
     OnceUp([&] {
-        AddPhone("Pixel", Passphrase());
-        AddPhone("iPhone", Passphrase());
+        AddPhone("Talvo", Passphrase());
+        AddPhone("Orrin", Passphrase());
         When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 2"; }, [&] {
             EXPECT_TRUE(Panel().countText.ShowsHandCursor());
             std::vector<std::u16string> macs;
@@ -500,7 +500,7 @@ TEST_F(SoftApSettingsTest, TheClientListShowsTheJoinedPhonesAndLosesOneThatLeave
                     EXPECT_EQ(list->grid.GetCell(row, 1)->text.rfind(u"192.168.159.", 0), 0u);
                 }
                 const std::u16string before = list->grid.GetCell(1, 2)->text;
-                ASSERT_TRUE(machine.world.RemovePhone("Pixel"));
+                ASSERT_TRUE(machine.world.RemovePhone("Talvo"));
                 driver->After(2s, [&, list, before] {
                     EXPECT_EQ(list->grid.RowCount(), 2);
                     EXPECT_EQ(list->grid.GetCell(1, 0)->text, macs[1]);
@@ -534,14 +534,14 @@ TEST_F(SoftApSettingsTest, APhoneThatRejoinsCountsFromItsReturnAlsoAfterAShiftTo
     auto joined = [this] { return Panel().countText.Text() == u"Current Connection: 1"; };
     std::u16string time;
     OnceUp([&] {
-        AddPhone("Pixel", Passphrase());
+        AddPhone("Talvo", Passphrase());
         When(1ms, joined, [&] {
             driver->After(40s, [&] {
                 listedTime(time);
                 EXPECT_GE(time, u"0:00:40");
-                ASSERT_TRUE(machine.world.RemovePhone("Pixel"));
+                ASSERT_TRUE(machine.world.RemovePhone("Talvo"));
                 When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 0"; }, [&] {
-                    AddPhone("Pixel", Passphrase());
+                    AddPhone("Talvo", Passphrase());
                     When(1ms, joined, [&] {
                         listedTime(time);
                         EXPECT_LT(time, u"0:00:05") << "counts from its return";

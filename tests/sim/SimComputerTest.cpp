@@ -109,9 +109,9 @@ TEST_F(SimComputerTest, TheSharingLibraryListsThePcsConnectionsAsTheyAreNow)
     ASSERT_TRUE(dsl.Set("name", "DSL", error) && dsl.Set("media", "pppoe", error) &&
                 dsl.Set("connected", "no", error) && dsl.Set("characteristics", "9", error));
     ASSERT_TRUE(world.AddConnection(dsl, error));
-    Connection("Mobile", MediaPhone, true).device = "Huawei 3G Modem";
+    Connection("Mobile", MediaPhone, true).device = "Vellor 3G Modem";
     SimConnection modem;
-    ASSERT_TRUE(modem.Set("name", "Mobile 2", error) && modem.Set("device", "ZTE 3G Modem", error) &&
+    ASSERT_TRUE(modem.Set("name", "Mobile 2", error) && modem.Set("device", "Quenta 3G Modem", error) &&
                 modem.Set("media", "modem", error));
     ASSERT_TRUE(world.AddConnection(modem, error));
     SimConnection own; // a connection of the adapter itself is never offered
@@ -129,7 +129,7 @@ TEST_F(SimComputerTest, TheSharingLibraryListsThePcsConnectionsAsTheyAreNow)
     EXPECT_EQ(table.entries[1].status, 0u);
     EXPECT_EQ(table.entries[1].characteristics, 9u);
     EXPECT_EQ(table.entries[1].pppoe, 1);
-    EXPECT_STREQ(table.entries[3].secondName, "ZTE 3G Modem");
+    EXPECT_STREQ(table.entries[3].secondName, "Quenta 3G Modem");
 
     ASSERT_TRUE(world.SetConnectionUp("DSL", true));
     ASSERT_TRUE(world.SetConnectionUp("Local Area Connection", false));
