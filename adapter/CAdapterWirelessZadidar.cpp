@@ -25,6 +25,7 @@ CAdapterWirelessZadidar::CAdapterWirelessZadidar(CDriverLibrary& library, const 
     for (auto& lock : slotLocks)
         lock = std::make_unique<CClockMutex>(clock);
     wpsLock = std::make_unique<CClockMutex>(clock);
+    switchLock = std::make_unique<CClockMutex>(clock);
 }
 
 CAdapterWirelessZadidar::~CAdapterWirelessZadidar()
@@ -202,8 +203,11 @@ void CAdapterWirelessZadidar::PollAdapter()
         initialised = false;
         buttonWatchRun = false;
         buttonWatchEvent.Set();
-        for (WorkerSlot slot : {SlotButtonWatch, SlotStationMode, SlotSoftApMode, SlotSoftApRetry})
-            StopWorker(slot);
+        StopWorker(SlotButtonWatch);
+        {
+            std::lock_guard lock(*switchLock);
+            StopSwitchesLocked();
+        }
         EndWps();
     }
 }

@@ -119,7 +119,9 @@ public:
     void SwitchToSoftAp();
     void RetrySoftAp();
     void RestoreMode();
-    bool GetConnectionName(const char* device, char (&out)[128]);
+    // The system's name of the adapter's connection, in the local code page;
+    // `out` is left alone when there is none.
+    bool GetConnectionName(const char* device, std::string& out);
 
     // SoftAP profile and configuration
     void LoadSoftApProfile(VuvProfile& out);
@@ -150,7 +152,9 @@ public:
     bool VerifyPin(const char* pin);
 
     // Internet sharing and DHCP server
-    void SetInternetSharing(bool enable);
+    // False when sharing was asked for and is not on: no connection to
+    // share, or the system's sharing never took.
+    bool SetInternetSharing(bool enable);
     bool ChooseInternetConnection(char (&out)[260]);
     bool EnumerateSharingConnections(const char* device, ConnectionTable& table, int& count);
     void StartDhcpServer(const char* server, const char* first, const char* last);
@@ -219,6 +223,7 @@ private:
     void StartWorker(WorkerSlot slot, std::function<void()> body);
     void StopWorker(WorkerSlot slot);
     void StopWorkerLocked(WorkerSlot slot);
+    void StopSwitchesLocked();
     void TickerThread();
     void DeviceWatchThread();
     void ButtonWatchThread();
@@ -238,6 +243,8 @@ private:
     void EndWpsLocked();
     void SetConnectProfile(const VuvProfile& profile);
     void RunIpconfig(const char* command, const char* connection);
+    // The sharing library's word on whether sharing is on.
+    bool SharingEnabled();
     bool RunDhcpProgram(const std::string& arguments);
 
     CDriverGate lib;
@@ -251,6 +258,11 @@ private:
     std::unique_ptr<CClockMutex> slotLocks[WorkerSlotCount];
     // The window and the button watch may start WPS at once; one start at a time.
     std::unique_ptr<CClockMutex> wpsLock;
+    // The window and RestoreMode on the device watch may start a switch at
+    // once, and the device watch stops it when the adapter leaves: one at a time.
+    std::unique_ptr<CClockMutex> switchLock;
+    // A DHCP server that would not end has been reported on standard error.
+    std::atomic<bool> dhcpServerStuckSaid = false;
     // Set first by the destructor: from then on no worker is started.
     std::atomic<bool> destroying = false;
 };

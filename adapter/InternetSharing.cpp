@@ -1,4 +1,5 @@
 #include <algorithm>
+#include <cstdio>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -51,7 +52,7 @@ std::string ToLocal(const std::string& utf8)
 
 } // namespace
 
-void CAdapterWirelessZadidar::SetInternetSharing(bool enable)
+bool CAdapterWirelessZadidar::SetInternetSharing(bool enable)
 {
     if (!enable)
         StopDhcpServer();
@@ -60,29 +61,45 @@ void CAdapterWirelessZadidar::SetInternetSharing(bool enable)
     char privateName[50] = {};
     char publicName[128] = {};
     lib.ICS_Ordinal3(enabled, privateName, publicName);
-    lib.ICS_Ordinal2(0, privateName, publicName);
+    // The library may fill either name to its last byte: passed on whole and terminated.
+    lib.ICS_Ordinal2(0, FieldText(privateName, sizeof privateName).c_str(),
+                     FieldText(publicName, sizeof publicName).c_str());
     lib.ICS_Ordinal5("");
     lib.RT_DisableSoftAP_ICS();
     lib.RT_SetSoftAP_TcpIpAddress(device.c_str(), 1, "", "");
     if (!enable)
-        return;
+        return true;
 
     memset(internetConnection, 0, sizeof internetConnection);
     ChooseInternetConnection(internetConnection);
     if (internetConnection[0] == '\0')
-        return; // nothing to share: no sharing and no server
+        return false; // nothing to share: no sharing and no server
     lib.ICS_Ordinal2(0, device.c_str(), internetConnection);
     lib.RT_SetNicTcpipAddr(device.c_str(), 1, "", "", "", "");
     lib.ICS_Ordinal2(1, device.c_str(), internetConnection);
-    for (int check = 0; check < 2; ++check) {
-        enabled = 0;
-        lib.ICS_Ordinal3(enabled, privateName, publicName);
-        if (enabled != 0)
-            break;
+    bool shared = SharingEnabled();
+    for (int ask = 0; ask < 2 && !shared; ++ask) {
         lib.ICS_Ordinal2(1, device.c_str(), internetConnection);
+        shared = SharingEnabled();
+    }
+    if (!shared) {
+        // Asked three times, it never took: the clients would get addresses
+        // and no way out, so nothing is served and the switch fails.
+        memset(internetConnection, 0, sizeof internetConnection);
+        return false;
     }
     StartDhcpServer(ServerAddress, FirstLease, LastLease);
     lib.RT_EnableSoftAP_ICS(device.c_str(), internetConnection);
+    return true;
+}
+
+bool CAdapterWirelessZadidar::SharingEnabled()
+{
+    int enabled = 0;
+    char privateName[50] = {};
+    char publicName[128] = {};
+    lib.ICS_Ordinal3(enabled, privateName, publicName);
+    return enabled != 0;
 }
 
 bool CAdapterWirelessZadidar::ChooseInternetConnection(char (&out)[260])
@@ -167,7 +184,7 @@ bool CAdapterWirelessZadidar::RunDhcpProgram(const std::string& arguments)
 void CAdapterWirelessZadidar::StopDhcpServer()
 {
     RunDhcpProgram("-q");
-    // A server that will not end is left after a few tries, and said so.
+    // A server that will not end is left after a few tries, and said so once.
     uint32_t pid = 0;
     bool running = FindDhcpServerProcess(pid);
     for (int attempt = 0; running && attempt < TerminateTries; ++attempt) {
@@ -176,6 +193,8 @@ void CAdapterWirelessZadidar::StopDhcpServer()
         running = FindDhcpServerProcess(pid);
     }
     dhcpServerStopped = !running;
+    if (running && !dhcpServerStuckSaid.exchange(true))
+        fprintf(stderr, "zarnwell: the DHCP server (process %u) does not end; it is left running\n", pid);
 }
 
 void CAdapterWirelessZadidar::StartDhcpServer(const char* server, const char* first, const char* last)

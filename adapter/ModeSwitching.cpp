@@ -1,4 +1,4 @@
-#include <cstring>
+#include <cstdio>
 #include <string>
 
 #include "adapter/CAdapterWirelessZadidar.h"
@@ -22,8 +22,8 @@ constexpr int HostedNetworkRunning = 2;
 void CAdapterWirelessZadidar::BeginStationMode()
 {
     modeSwitching = true;
-    for (WorkerSlot slot : {SlotStationMode, SlotSoftApMode, SlotSoftApRetry})
-        StopWorker(slot);
+    std::lock_guard lock(*switchLock);
+    StopSwitchesLocked();
     StartWorker(SlotStationMode, [this] { SwitchToStation(); });
     networkMode = 0;
     SaveNetworkMode(0);
@@ -32,9 +32,9 @@ void CAdapterWirelessZadidar::BeginStationMode()
 void CAdapterWirelessZadidar::BeginSoftApMode()
 {
     modeSwitching = true;
+    std::lock_guard lock(*switchLock);
     EndWps();
-    for (WorkerSlot slot : {SlotStationMode, SlotSoftApMode, SlotSoftApRetry})
-        StopWorker(slot);
+    StopSwitchesLocked();
     StartWorker(SlotSoftApMode, [this] { SwitchToSoftAp(); });
     networkMode = 1;
     SaveNetworkMode(1);
@@ -43,9 +43,18 @@ void CAdapterWirelessZadidar::BeginSoftApMode()
 void CAdapterWirelessZadidar::BeginSoftApRetry()
 {
     modeSwitching = true;
+    std::lock_guard lock(*switchLock);
+    StopSwitchesLocked();
+    StartWorker(SlotSoftApRetry, [this] { RetrySoftAp(); });
+}
+
+// With switchLock held: a starter stops whatever switch runs and starts its
+// own as one step, so the window's switch and RestoreMode's on the device
+// watch never both run, nor store each other's mode.
+void CAdapterWirelessZadidar::StopSwitchesLocked()
+{
     for (WorkerSlot slot : {SlotStationMode, SlotSoftApMode, SlotSoftApRetry})
         StopWorker(slot);
-    StartWorker(SlotSoftApRetry, [this] { RetrySoftAp(); });
 }
 
 // A name from the system is one argument, whatever quotes it holds.
@@ -64,11 +73,11 @@ void CAdapterWirelessZadidar::SwitchToStation()
         SetInternetSharing(false);
         lib.RT_AP_SwitchToStationMode();
         std::string device = AdapterName();
-        char connection[128] = {};
+        std::string connection;
         GetConnectionName(device.c_str(), connection);
-        RunIpconfig("/release", connection);
+        RunIpconfig("/release", connection.c_str());
         lib.RT_SetSoftAP_TcpIpAddress(device.c_str(), 1, "", "");
-        RunIpconfig("/renew", connection);
+        RunIpconfig("/renew", connection.c_str());
     }
     TurnRadioOn();
     modeSwitchDone = true;
@@ -105,8 +114,10 @@ void CAdapterWirelessZadidar::SwitchToSoftAp()
     }
     ConfigureSoftAp(profile);
     ConfigureSoftAp(profile);
-    SetInternetSharing(true);
-    modeSwitchDone = WaitForSoftApAddress(5);
+    bool shared = SetInternetSharing(true);
+    // Sharing that never took fails the switch, whatever address the adapter holds.
+    bool addressed = WaitForSoftApAddress(5);
+    modeSwitchDone = shared && addressed;
     modeSwitching = false;
 }
 
@@ -123,15 +134,16 @@ void CAdapterWirelessZadidar::RetrySoftAp()
         softApProfile = profile;
     }
     ConfigureSoftAp(profile);
-    SetInternetSharing(true);
+    bool shared = SetInternetSharing(true);
     for (int round = 0; round < 3; ++round) {
         if (WaitForSoftApAddress(1))
             continue;
         clock.Sleep(500ms);
-        SetInternetSharing(true);
+        shared = SetInternetSharing(true);
         clock.Sleep(500ms);
     }
-    modeSwitchDone = WaitForSoftApAddress(2);
+    bool addressed = WaitForSoftApAddress(2);
+    modeSwitchDone = shared && addressed;
     modeSwitching = false;
 }
 
@@ -170,7 +182,9 @@ void CAdapterWirelessZadidar::TurnRadioOn()
     }
 }
 
-bool CAdapterWirelessZadidar::GetConnectionName(const char* device, char (&out)[128])
+// The name whole: in UTF-8 its 49 characters may take 147 bytes, and a name
+// cut short, or cut inside a character, names a connection that is not there.
+bool CAdapterWirelessZadidar::GetConnectionName(const char* device, std::string& out)
 {
     char key[sizeof ConnectionKey + 64] = {};
     snprintf(key, sizeof key, ConnectionKey, device);
@@ -182,10 +196,6 @@ bool CAdapterWirelessZadidar::GetConnectionName(const char* device, char (&out)[
     std::u16string wide = Utf8ToUtf16(name);
     if (wide.size() > MaxConnectionNameChars)
         return false; // it does not fit the buffer: nothing was read
-    std::string local;
-    Utf16ToLocal(wide, local);
-    size_t length = std::min(local.size(), sizeof out - 1);
-    memcpy(out, local.data(), length);
-    out[length] = '\0';
+    Utf16ToLocal(wide, out);
     return true;
 }

@@ -181,7 +181,7 @@ struct CLoaded {
     CNmState state;
     CRealClock clock;
     CNmBus bus{clock, ""};
-    CNmDriverLibrary library{state, bus, "alice"};
+    CNmDriverLibrary library{state, bus, CNmPlaces{"alice", "", NetworkManagerLeaseFolder}};
     CLinuxSystem system;
     CNmSystemAdapters systemAdapters{state};
     CLauncher launcher;

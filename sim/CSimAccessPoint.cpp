@@ -121,6 +121,7 @@ bool CSimAccessPoint::Admits(const SimPhone& phone) const
         ours = *security.pmk;
     else if (!security.passphrase || !SimDerivePmk(*security.passphrase, ssid, ours))
         return false;
+    // The phone makes its key from the name it knows, not from ours.
     std::array<uint8_t, 32> theirs{};
-    return (HexKey(phone.passphrase, theirs) || SimDerivePmk(phone.passphrase, ssid, theirs)) && theirs == ours;
+    return (HexKey(phone.passphrase, theirs) || SimDerivePmk(phone.passphrase, phone.ssid, theirs)) && theirs == ours;
 }

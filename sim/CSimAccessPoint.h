@@ -45,7 +45,8 @@ public:
 
     int Generation() const { return generation; }
     Ms ChangedAt() const { return changedAt; }
-    // Whether the phone's passphrase and security fit what it runs now.
+    // Whether the phone's passphrase and security fit what it runs now; the
+    // phone's key is made from the name it knows.
     bool Admits(const SimPhone& phone) const;
 
 private:

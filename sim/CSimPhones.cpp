@@ -2,16 +2,18 @@
 
 #include <algorithm>
 
-bool CSimPhones::Add(Ms now, const SimPhone& phone)
+void CSimPhones::Add(Ms now, const SimPhone& phone)
 {
-    for (const Entry& entry : entries)
-        if (entry.phone.name == phone.name)
-            return false;
     Entry entry;
     entry.phone = phone;
     entry.arrivedAt = now;
+    for (Entry& known : entries) {
+        if (known.phone.name == phone.name) {
+            known = entry; // told again: it forgets what it knew and starts over
+            return;
+        }
+    }
     entries.push_back(entry);
-    return true;
 }
 
 bool CSimPhones::Remove(std::string_view name)
@@ -26,7 +28,11 @@ void CSimPhones::Settle(Ms now, const CSimAccessPoint& accessPoint, bool apUp, M
                         const std::function<std::string(const std::vector<std::string>& taken)>& lease)
 {
     for (Entry& entry : entries) {
-        bool near = apUp && (entry.phone.ssid.empty() || entry.phone.ssid == accessPoint.Ssid());
+        // Told no name, its owner picks the access point it sees; from then on
+        // the phone looks for that name only.
+        if (apUp && entry.phone.ssid.empty())
+            entry.phone.ssid = accessPoint.Ssid();
+        bool near = apUp && entry.phone.ssid == accessPoint.Ssid();
         if (!near || entry.generation != accessPoint.Generation()) {
             // Dropped: it tries again, from scratch, against the new settings.
             entry.generation = near ? accessPoint.Generation() : -1;

@@ -27,8 +27,9 @@ struct SimPhoneView {
 // world's mutex.
 class CSimPhones {
 public:
-    // False when a phone of that name is there already.
-    bool Add(Ms now, const SimPhone& phone);
+    // A phone of that name already there is told again: it drops, and tries
+    // with what it is told now.
+    void Add(Ms now, const SimPhone& phone);
     bool Remove(std::string_view name);
 
     // Brings every phone up to `now` against the access point as it is

@@ -246,6 +246,7 @@ SimStatus CSimWorld::Status()
     SettlePhonesLocked(now);
     status.phones = phones.Views();
     status.sharing = sharing.Enabled();
+    status.sharingAllowed = computer.sharingAllowed;
     status.sharedConnection = sharing.PublicConnection();
     const SimConnection* shared = FindConnectionLocked(sharing.PublicConnection());
     status.sharedConnectionUp = shared && shared->connected;
@@ -387,6 +388,12 @@ bool CSimWorld::SetHostedNetwork(std::string_view action, std::string& error)
     return true;
 }
 
+void CSimWorld::AllowSharing(bool allowed)
+{
+    std::lock_guard lock(mutex);
+    computer.sharingAllowed = allowed;
+}
+
 bool CSimWorld::AddConnection(SimConnection& connection, std::string& error)
 {
     SimConnection stored = connection;
@@ -432,10 +439,7 @@ bool CSimWorld::AddPhone(SimPhone& phone, std::string& error)
     Ms now = clock.Now();
     std::lock_guard lock(mutex);
     SettlePhonesLocked(now);
-    if (!phones.Add(now, stored)) {
-        error = "a phone named " + SimQuoted(stored.name) + " is there already";
-        return false;
-    }
+    phones.Add(now, stored);
     phone = stored;
     return true;
 }
@@ -680,7 +684,7 @@ void CSimWorld::Locked::Share(bool enable, std::string_view privateConnection, s
     // The private side is the adapter's connection, by its device or its connection name.
     bool adapter = Present() && (privateConnection == world.settings.name ||
                                  privateConnection == world.settings.connectionName);
-    if (adapter && world.FindConnectionLocked(publicConnection))
+    if (adapter && world.computer.sharingAllowed && world.FindConnectionLocked(publicConnection))
         world.sharing.Set(true, privateConnection, publicConnection);
 }
 

@@ -38,6 +38,7 @@ struct SimStatus {
     std::string softApPassphrase;
     std::vector<SimPhoneView> phones;
     bool sharing;            // connection sharing switched on
+    bool sharingAllowed;     // the system lets it be switched on
     std::string sharedConnection;
     bool sharedConnectionUp; // it is there and connected
     std::string softApIcsConnection; // empty while off
@@ -142,6 +143,9 @@ public:
     void ConfigureComputer(const SimComputerSettings& computer);
     // The hosted access point: "start", "stop", "enable" or "disable".
     bool SetHostedNetwork(std::string_view action, std::string& error);
+    // Whether connection sharing takes from now on; refused, it stays off
+    // whatever the sharing library asks. Sharing already on stays on.
+    void AllowSharing(bool allowed);
 
     // The PC's network connections besides the adapter's. A connection must
     // Finish, and its name must be new.
@@ -151,7 +155,8 @@ public:
     bool SetConnectionUp(std::string_view name, bool up);
     std::vector<SimConnection> Connections();
 
-    // Phones near the PC. A phone must Finish, and its name must be new.
+    // Phones near the PC. A phone must Finish; one of a name already there is
+    // that phone, told again what to join.
     bool AddPhone(SimPhone& phone, std::string& error);
     bool RemovePhone(std::string_view name);
     void RemoveAllPhones();
@@ -264,7 +269,8 @@ public:
 
     const std::vector<SimConnection>& Connections() const { return world.connections; }
     // Ordinal 2: sharing switched on from a connection of the PC to the
-    // adapter's, or off; on takes effect only for names the PC knows.
+    // adapter's, or off; on takes effect only for names the PC knows, and
+    // only while the PC allows sharing.
     void Share(bool enable, std::string_view privateConnection, std::string_view publicConnection);
 
     // The adapter's address as the system sees it, "0.0.0.0" without one.

@@ -19,8 +19,9 @@ bool SimComputerSettings::Set(std::string_view rawKey, std::string_view value, s
         }
         return true;
     }
-    if (key == "dhcp_quits" || key == "dhcp_terminable") {
-        if (!SimParseBool(value, key == "dhcp_quits" ? dhcpQuits : dhcpTerminable)) {
+    if (key == "dhcp_quits" || key == "dhcp_terminable" || key == "sharing_allowed") {
+        bool& flag = key == "dhcp_quits" ? dhcpQuits : key == "dhcp_terminable" ? dhcpTerminable : sharingAllowed;
+        if (!SimParseBool(value, flag)) {
             error = key + " must be yes or no";
             return false;
         }

@@ -22,7 +22,7 @@ constexpr uint32_t ConnectionMediaDisconnected = 7;
 // Ethernet card, a broadband dial-up, a mobile modem, a FireWire link.
 struct SimConnection {
     std::string name;   // as the system shows it, e.g. "Local Area Connection"
-    std::string device; // the device behind it, e.g. "Huawei 3G Modem"
+    std::string device; // the device behind it, e.g. "Vellor 3G Modem"
     std::string guid;   // "{...}"; made from the name when not given
     SimMedia media = MediaLan;
     bool connected = true;

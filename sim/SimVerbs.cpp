@@ -131,6 +131,8 @@ std::string Status(CSimWorld& world, const Words&)
     }
     if (s.sharing)
         text += " sharing=" + SimQuoted(s.sharedConnection) + " internet=" + (s.sharedConnectionUp ? "up" : "down");
+    if (!s.sharingAllowed)
+        text += " sharing-allowed=no";
     if (!s.softApIcsConnection.empty())
         text += " softap-ics=" + SimQuoted(s.softApIcsConnection);
     if (!s.sharingDhcp.empty())
@@ -269,6 +271,14 @@ std::string HostedNetwork(CSimWorld& world, const Words& arguments)
     return "ok hosted network " + arguments[0];
 }
 
+std::string Sharing(CSimWorld& world, const Words& arguments)
+{
+    if (arguments[0] != "allow" && arguments[0] != "refuse")
+        return SimUsageError("sharing");
+    world.AllowSharing(arguments[0] == "allow");
+    return std::string("ok sharing ") + (arguments[0] == "allow" ? "allowed" : "refused");
+}
+
 } // namespace
 
 const std::vector<SimVerb>& SimVerbs()
@@ -294,6 +304,7 @@ const std::vector<SimVerb>& SimVerbs()
         {"phone-leave", "name", 1, 1, PhoneLeave},
         {"connections", "", 0, 0, Connections},
         {"connection", "name up|down", 2, 2, Connection},
+        {"sharing", "allow|refuse", 1, 1, Sharing},
         {"hosted-network", "start|stop|enable|disable", 1, 1, HostedNetwork},
     };
     return verbs;

@@ -310,4 +310,30 @@ TEST_F(AdapterObjectTest, NoWorkerStartsWhileTheObjectGoesAway)
     EXPECT_EQ(Count("RT_SiteSurveyEx({record},0,0)"), 3);
 }
 
+// The window and RestoreMode on the device watch both start switches. The
+// device watch's switch waits for a retry to stop; a switch the window starts
+// meanwhile must not slip past it: one switch runs at a time, and the mode
+// stored is the one of the switch that runs.
+TEST_F(AdapterObjectTest, OneSwitchRunsAtATimeWhoeverStartsIt)
+{
+    using Adapter = CAdapterWirelessZadidar;
+    adapter->networkMode = 1; // RestoreMode brings the access point back
+    Plug();
+    StartWatching();
+    // Ready after the 2 s pause; RestoreMode's three mode attempts, a second
+    // each (the adapter never confirms), end at 5 s in BeginSoftApMode.
+    clock.FastForwardBy(4500ms);
+    adapter->BeginSoftApRetry(); // from the window: still trying the mode at 5 s
+    clock.FastForwardBy(1000ms); // the device watch waits for it to stop until 6 s
+    adapter->BeginStationMode(); // from the window, meanwhile
+    clock.FastForwardBy(1ms);
+    int running = 0;
+    for (Adapter::WorkerSlot slot : {Adapter::SlotStationMode, Adapter::SlotSoftApMode, Adapter::SlotSoftApRetry})
+        running += adapter->workers[slot].HasThread();
+    EXPECT_EQ(running, 1);
+    EXPECT_TRUE(adapter->workers[Adapter::SlotStationMode].HasThread()) << "the last start wins";
+    EXPECT_EQ(adapter->LoadNetworkMode(), 0);
+    EXPECT_EQ(adapter->networkMode, 0);
+}
+
 } // namespace

@@ -26,14 +26,25 @@ public:
         snprintf(name, sizeof name, "%s", fastest.c_str());
         return !fastest.empty();
     }
-    void ICS_Ordinal3(int& enabled, char (&)[50], char (&)[128]) override { enabled = sharingTakes ? 1 : 0; }
+    // Sharing reads on from the enable that takes, until it is switched off.
+    void ICS_Ordinal2(int enable, const char*, const char*) override { enables = enable ? enables + 1 : 0; }
+    void ICS_Ordinal3(int& enabled, char (&privateName)[50], char (&publicName)[128]) override
+    {
+        enabled = takesAtEnable > 0 && enables >= takesAtEnable ? 1 : 0;
+        if (fullNames) {
+            memset(privateName, 'P', sizeof privateName);
+            memset(publicName, 'Q', sizeof publicName);
+        }
+    }
     bool RT_Check_Current_NIC_IPAddress(const char*, const char*) override { return addressTakes; }
     bool RT_Check_VuvDHCP_Port_Work() override { return serverAnswers; }
 
     std::vector<ConnectionEntry> connections;
     std::optional<int> reportedCount;
     std::string fastest;
-    bool sharingTakes = true;
+    int takesAtEnable = 1; // 0: never
+    bool fullNames = false; // ordinal 3 fills both names to their last byte
+    int enables = 0;
     bool addressTakes = true;
     bool serverAnswers = true;
 };
@@ -132,13 +143,13 @@ TEST_F(InternetSharingTest, TheInternetConnectionIsChosenByTheCandidateRules)
         {"one candidate, the fastest not asked", {Entry("Ethernet")}, "Elsewhere", "Ethernet"},
         {"two, the fastest named", {Entry("Ethernet"), Entry("DSL", 1, 2, 1)}, "Ethernet", "Ethernet"},
         {"two, no fastest: the PPPoE one", {Entry("Ethernet"), Entry("DSL", 1, 2, 1)}, "", "DSL"},
-        {"no PPPoE: the 3G modem", {Entry("Ethernet"), Entry("Mobile", 1, 2, 0, "Huawei 3G Modem")}, "",
+        {"no PPPoE: the 3G modem", {Entry("Ethernet"), Entry("Mobile", 1, 2, 0, "Vellor 3G Modem")}, "",
          "Mobile"},
         {"neither", {Entry("Ethernet"), Entry("Office")}, "", ""},
         {"1394 never", {Entry("1394 Connection"), Entry("DSL", 1, 7, 1)}, "", ""},
         {"characteristics 9 never", {Entry("Ethernet", 9), Entry("DSL", 0, 2, 1)}, "", ""},
         {"not connected never", {Entry("Ethernet", 1, 7), Entry("DSL", 1, 0, 1)}, "", ""},
-        {"1394 and 9 beside one good", {Entry("1394 Net"), Entry("Odd", 9), Entry("Mobile", 1, 2, 0, "ZTE 3G Modem")},
+        {"1394 and 9 beside one good", {Entry("1394 Net"), Entry("Odd", 9), Entry("Mobile", 1, 2, 0, "Quenta 3G Modem")},
          "", "Mobile"},
         {"nothing", {}, "", ""},
     };
@@ -165,7 +176,7 @@ TEST_F(InternetSharingTest, OnWindowsVistaTheFirstChoiceAsksTheLibraryAndLaterOn
     adapter->osKind = 6;
     library.connections = {Entry("From Library")};
     sharing.connections = {
-        {"From System", "{1}", "Realtek", 2, 3, 1, false},
+        {"From System", "{1}", "Brenlo", 2, 3, 1, false},
         {"Dial-up", "{2}", "Modem", 2, 4, 1, false},            // not LAN, PPPoE or bridge
         {"FireWire", "{3}", "1394 Net Adapter", 2, 3, 1, false}, // a 1394 device
     };
@@ -238,15 +249,45 @@ TEST_F(InternetSharingTest, WithoutAConnectionToShareNothingIsSharedAndNoServerS
     EXPECT_TRUE(host.started.empty());
 }
 
-TEST_F(InternetSharingTest, SharingThatDoesNotTakeIsAskedForTwiceMore)
+TEST_F(InternetSharingTest, SharingThatDoesNotTakeIsAskedForTwiceMoreAndNeverTakingServesNothing)
 {
+    struct Case {
+        const char* name;
+        int takesAtEnable;
+        int enables;
+        int checks;
+        bool shared;
+    };
+    const Case cases[] = {
+        {"at once", 1, 1, 1, true},
+        {"at the last ask", 3, 3, 3, true},
+        {"never", 0, 3, 3, false},
+    };
     library.connections = {Entry("Ethernet")};
-    library.sharingTakes = false;
-    adapter->SetInternetSharing(true);
-    int enables = 0;
-    for (const std::string& call : recorder.Calls())
-        enables += call == "ICS_Ordinal2(1,\"Kavlo USB\",\"Ethernet\")";
-    EXPECT_EQ(enables, 3);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.takesAtEnable = c.takesAtEnable;
+        recorder.ClearCalls();
+        host.started.clear();
+        EXPECT_EQ(adapter->SetInternetSharing(true), c.shared);
+        // After the tear-down: the connection is chosen, then asked for.
+        Lines calls = recorder.Calls();
+        calls.erase(calls.begin(), std::find(calls.begin(), calls.end(), "ICS_Ordinal1(\"Kavlo USB\",{record},0,0)"));
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "ICS_Ordinal2(1,\"Kavlo USB\",\"Ethernet\")"), c.enables);
+        EXPECT_EQ(std::count(calls.begin(), calls.end(), "ICS_Ordinal3(0,\"\",\"\")"), c.checks);
+        EXPECT_EQ(recorder.CallsStartingWith("RT_EnableSoftAP_ICS").size(), c.shared ? 1u : 0u);
+        EXPECT_EQ(!host.started.empty(), c.shared) << "the server runs only when shared";
+        EXPECT_STREQ(adapter->internetConnection, c.shared ? "Ethernet" : "");
+    }
+}
+
+TEST_F(InternetSharingTest, SharingNamesThatFillTheirBuffersAreSwitchedOffWhole)
+{
+    library.fullNames = true;
+    adapter->SetInternetSharing(false);
+    Lines calls = recorder.Calls();
+    ASSERT_GE(calls.size(), 2u);
+    EXPECT_EQ(calls[1], "ICS_Ordinal2(0,\"" + std::string(50, 'P') + "\",\"" + std::string(128, 'Q') + "\")");
 }
 
 TEST_F(InternetSharingTest, TheServerStartRetriesTheAddressAndToldTheSharingWhenItDidNotAnswer)
@@ -357,6 +398,22 @@ TEST_F(DhcpServerTest, AServerThatWillNotEndEndsTheStopAfterAFewTries)
         world.ConfigureComputer(SimComputerSettings{});
         world.QuitDhcpServer();
     }
+}
+
+TEST_F(DhcpServerTest, AServerThatWillNotEndIsSaidOnceOnStandardError)
+{
+    SimComputerSettings computer;
+    computer.dhcpQuits = false;
+    computer.dhcpTerminable = false;
+    world.ConfigureComputer(computer);
+    uint32_t pid = world.StartDhcpServer("192.168.159.1", "192.168.159.2", "192.168.159.254");
+    testing::internal::CaptureStderr();
+    adapter->StopDhcpServer();
+    adapter->StartDhcpServer("192.168.159.1", "192.168.159.2", "192.168.159.254");
+    adapter->StopDhcpServer();
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              "zarnwell: the DHCP server (process " + std::to_string(pid) + ") does not end; it is left running\n");
+    EXPECT_FALSE(adapter->dhcpServerStopped);
 }
 
 } // namespace

@@ -1,4 +1,7 @@
+#include <set>
+
 #include "platform/CProgramHost.h"
+#include "platform/CodePage.h"
 #include "sim/CSimMachine.h"
 #include "tests/adapter/StationFixture.h"
 #include "tests/support/CQuietSystem.h"
@@ -11,7 +14,9 @@ const char* const connectionKey =
     "SYSTEM\\CurrentControlSet\\Control\\Network\\{4D36E972-E325-11CE-BFC1-08002BE10318}\\Kavlo USB\\Connection";
 
 // An adapter in access-point mode with its radio off, and the system's hosted
-// access point as the test sets it.
+// access point as the test sets it. Its access point is up at the first
+// look; the PC has one connection to share, its sharing takes unless the test
+// says otherwise, and the DHCP server answers on the address the adapter took.
 class CModeLibrary : public CStationLibrary {
 public:
     using CStationLibrary::CStationLibrary;
@@ -20,10 +25,72 @@ public:
     bool RT_GetIsRadioOff() override { return true; }
     bool RT_ACM_SoftAP_IsEnable() override { return hostedEnabled; }
     int RT_ACM_SoftAP_GetStatus() override { return hostedStatus; }
+    void RT_GetStatusLinkInfo(int& state, int&, char*, int, uint8_t (&)[6]) override { state = DriverLinkAccessPoint; }
+    void ICS_Ordinal1(const char*, ConnectionTable& table, int& count, int) override
+    {
+        strcpy(table.entries[0].name, "Ethernet");
+        table.entries[0].characteristics = 1;
+        table.entries[0].status = 2;
+        count = 1;
+    }
+    void ICS_Ordinal3(int& enabled, char (&)[50], char (&)[128]) override { enabled = sharingTakes; }
+    bool RT_Check_Current_NIC_IPAddress(const char*, const char*) override { return true; }
+    bool RT_Check_VuvDHCP_Port_Work() override { return true; }
+    bool GetIpInformation(const MacAddressBuffer&, IpInformation& info) override
+    {
+        strcpy(info.address1, addressShown ? "192.168.159.1" : "169.254.7.7");
+        return true;
+    }
 
     std::atomic<bool> apMode = true;
     std::atomic<bool> hostedEnabled = false;
     std::atomic<int> hostedStatus = 0;
+    std::atomic<bool> sharingTakes = true;
+    std::atomic<bool> addressShown = false; // the adapter shows the access point's address
+};
+
+// Notes when each call is made, by its name.
+class CTimedLibrary : public CDriverLibrary {
+public:
+    CTimedLibrary(CDriverLibrary& library, CClock& clock) : library(library), clock(clock) {}
+
+#define ZARNWELL_TIMED(result, name, params, args) \
+    result name params override                    \
+    {                                              \
+        Note(#name);                               \
+        return library.name args;                  \
+    }
+    ZARNWELL_DRIVER_FUNCTIONS(ZARNWELL_TIMED)
+#undef ZARNWELL_TIMED
+
+    using Timeline = std::vector<std::pair<long long, std::string>>;
+    // The calls among `names`, with the clock time in ms each was made at.
+    Timeline Calls(const std::set<std::string>& names)
+    {
+        std::lock_guard lock(mutex);
+        Timeline chosen;
+        for (const auto& call : calls)
+            if (names.count(call.second))
+                chosen.push_back(call);
+        return chosen;
+    }
+    void Clear()
+    {
+        std::lock_guard lock(mutex);
+        calls.clear();
+    }
+
+private:
+    void Note(const char* name)
+    {
+        std::lock_guard lock(mutex);
+        calls.emplace_back(clock.Now().count(), name);
+    }
+
+    CDriverLibrary& library;
+    CClock& clock;
+    std::mutex mutex;
+    Timeline calls;
 };
 
 class CRecordingHost : public CProgramHost {
@@ -68,7 +135,8 @@ protected:
     CTempDir state;
     CRegistry registry{state.Path()};
     CModeLibrary library{clock};
-    CRecordingDriverLibrary recorder{library};
+    CTimedLibrary timed{library, clock};
+    CRecordingDriverLibrary recorder{timed};
     CNoSystemAdapters systemAdapters;
     CRecordingHost host;
     CLauncher launcher;
@@ -99,9 +167,20 @@ TEST_F(ModeSequenceTest, AStationOnlyForgetsTheButtonAndTurnsTheRadioOn)
 
 TEST_F(ModeSequenceTest, LeavingTheAccessPointReleasesAndRenewsTheConnectionByItsWholeName)
 {
-    for (const std::string& name : {std::string("Wireless Network Connection 2"), std::string("Wi-Fi \"Home\""),
-                                    std::string("a;b $(reboot) `id`"), std::string("ends in \\")}) {
+    // 45 Chinese characters are 135 bytes in UTF-8, more than Windows' code
+    // pages ever made of the 49 the name may have.
+    std::string chinese;
+    for (int i = 0; i < 45; ++i)
+        chinese += "网";
+    struct Case {
+        std::string name;
+        const char* codePage; // empty: the locale's
+    };
+    for (const auto& [name, codePage] : {Case{"Wireless Network Connection 2", ""}, Case{"Wi-Fi \"Home\"", ""},
+                                         Case{"a;b $(reboot) `id`", ""}, Case{"ends in \\", ""},
+                                         Case{chinese, "UTF-8"}}) {
         SCOPED_TRACE(name);
+        SetLocalCodePage(codePage);
         ASSERT_TRUE(registry.CreateKey(HiveLocalMachine, connectionKey));
         ASSERT_TRUE(registry.SetString(HiveLocalMachine, connectionKey, "Name", name));
         recorder.ClearCalls();
@@ -120,6 +199,7 @@ TEST_F(ModeSequenceTest, LeavingTheAccessPointReleasesAndRenewsTheConnectionByIt
                                                                          {"ipconfig", "/renew", name}}));
         launcher.Host("ipconfig", &host);
         launcher.Host("DORAVEZ", &host);
+        SetLocalCodePage("");
     }
 
     // Without a name the commands still run, with an empty one.
@@ -161,6 +241,75 @@ TEST_F(ModeSequenceTest, TheHostedAccessPointGivesTheAdapterBackBeforeTheSwitch)
         EXPECT_EQ(*(end + 2), "RT_AP_SwitchToAPMode()");
         EXPECT_EQ(*(end + 3), "RT_AP_GetIsAPMode()");
         EXPECT_EQ(*(end + 4), "RT_GetIsRadioOff()");
+    }
+}
+
+// The switch to the access point step by step, in clock time: the 2 s pause,
+// the mode, two configurations of the access point (each up at the first look
+// after 200 ms, then 200 ms more), sharing with the server's 1 s start, and
+// five address checks a second apart.
+TEST_F(ModeSequenceTest, TheSwitchToTheAccessPointRunsItsStepsInTime)
+{
+    const std::set<std::string> steps = {
+        "RT_SetNicTcpipAddr", "RT_ACM_SoftAP_IsEnable", "RT_ACM_Delete_AllProfiles", "RT_AP_SwitchToAPMode",
+        "RT_AP_GetIsAPMode", "RT_GetIsRadioOff", "RT_Disassociate", "RT_SetSSID", "ICS_Ordinal1",
+        "ICS_DHCP_Enable", "RT_EnableSoftAP_ICS", "GetIpInformation"};
+    const CTimedLibrary::Timeline expected = {
+        {0, "RT_SetNicTcpipAddr"},           // automatic addressing
+        {0, "RT_ACM_SoftAP_IsEnable"},       // no hosted access point: the server is stopped
+        {0, "RT_ACM_Delete_AllProfiles"},
+        {2000, "RT_AP_SwitchToAPMode"},      // after the pause: once,
+        {2000, "RT_AP_SwitchToAPMode"},      // then the first attempt,
+        {3000, "RT_AP_GetIsAPMode"},         // confirmed a second later
+        {3000, "RT_GetIsRadioOff"},
+        {3000, "RT_Disassociate"},           // the first configuration
+        {3000, "RT_ACM_Delete_AllProfiles"},
+        {3400, "RT_SetSSID"},
+        {3400, "RT_Disassociate"},           // the second
+        {3400, "RT_ACM_Delete_AllProfiles"},
+        {3800, "RT_SetSSID"},
+        {3800, "ICS_Ordinal1"},              // sharing: the connection chosen,
+        {3800, "RT_SetNicTcpipAddr"},        // the adapter automatic again, then
+        {3800, "RT_SetNicTcpipAddr"},        // static for the server,
+        {4800, "ICS_DHCP_Enable"},           // which answers once started
+        {4800, "RT_EnableSoftAP_ICS"},
+        {4800, "GetIpInformation"},          // the five address checks
+        {5800, "GetIpInformation"},
+        {6800, "GetIpInformation"},
+        {7800, "GetIpInformation"},
+        {8800, "GetIpInformation"},
+    };
+    adapter->SwitchToSoftAp();
+    EXPECT_EQ(timed.Calls(steps), expected);
+    EXPECT_EQ(clock.Now(), 9800ms);
+    EXPECT_FALSE(adapter->modeSwitchDone);
+    EXPECT_FALSE(adapter->modeSwitching);
+
+    // How it ends: by the address, and only when sharing took.
+    struct Case {
+        const char* name;
+        bool sharingTakes;
+        bool addressShown;
+        bool done;
+        Ms took;
+        size_t checks;
+    };
+    const Case cases[] = {
+        {"the address at the first check", true, true, true, 4800ms, 1},
+        {"no address", true, false, false, 9800ms, 5},
+        {"sharing never takes: no server", false, true, false, 3800ms, 1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        library.sharingTakes = c.sharingTakes;
+        library.addressShown = c.addressShown;
+        timed.Clear();
+        Ms began = clock.Now();
+        adapter->SwitchToSoftAp();
+        EXPECT_EQ(adapter->modeSwitchDone, c.done);
+        EXPECT_EQ(clock.Now() - began, c.took);
+        EXPECT_EQ(timed.Calls({"GetIpInformation"}).size(), c.checks);
+        EXPECT_EQ(timed.Calls({"ICS_DHCP_Enable"}).size(), c.sharingTakes ? 1u : 0u);
     }
 }
 

@@ -2,6 +2,8 @@
 // 1.42 does: a wrong key, a key it does not keep itself, and how
 // connection.auth-retries bounds the asking.
 
+#include <algorithm>
+
 #include "tests/fakenm/NmFixture.h"
 #include "tests/support/nm/DesktopSecretAgent.h"
 
@@ -34,10 +36,12 @@ TEST_F(NmFixture, AWrongKeyAsksTheDesktopsAgentForANewOneAndKeepsWhatItGives)
     std::string device = Device();
 
     auto [connection, active] = AddAndActivate(WifiProfile("Wpa2", Psk("not the passphrase")), ApPath(device, "Wpa2"));
-    auto changes = Changes(device);
-    EXPECT_EQ(changes.back(), (std::pair<uint32_t, uint32_t>{DeviceNeedAuth, ReasonSupplicantDisconnect}));
-
+    // The agent answers in real time: the device may already be past waiting for it.
     ASSERT_TRUE(agent.WaitForRequests(1));
+    auto changes = Changes(device);
+    EXPECT_NE(std::find(changes.begin(), changes.end(),
+                        std::pair<uint32_t, uint32_t>{DeviceNeedAuth, ReasonSupplicantDisconnect}),
+              changes.end());
     auto request = agent.Requests()[0];
     EXPECT_EQ(request.settingName, "802-11-wireless-security");
     EXPECT_EQ(request.flags, AllowInteraction | RequestNew | UserRequested);

@@ -22,6 +22,12 @@ public:
         Require(index >= 0 && index < 4 && length >= 0 && length <= 16);
     }
     void RT_ADD_PSK_CONX(const char (&)[256], const uint32_t& length) override { Require(length <= 63); }
+    // The private side is the adapter or a name of ordinal 3's 50 bytes, the
+    // public one a connection name of at most 259.
+    void ICS_Ordinal2(int, const char* privateConnection, const char* publicConnection) override
+    {
+        Require(strnlen(privateConnection, 51) <= 50 && strnlen(publicConnection, 260) < 260);
+    }
     void RT_ACM_LinkVuvProfileNew(const VuvProfile&, const char (&name)[33], const char (&ssid)[33], int, int,
                                   int) override
     {

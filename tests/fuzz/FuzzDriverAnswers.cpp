@@ -3,9 +3,10 @@
 // the MAC address, IP information, the system's adapter list, the
 // device-change filter, the access point's station list, and the connection
 // table with the fastest adapter and the sharing service's connections that
-// the shared connection is chosen from, and a WPS credential as a router
-// sends it, built into the profile that is stored and applied. The input is what the library and the
-// system answer, call after call, in the order the adapter asks.
+// the shared connection is chosen from, a WPS credential as a router
+// sends it, built into the profile that is stored and applied, and the
+// sharing in place with its two names, switched off. The input is what the
+// library and the system answer, call after call, in the order the adapter asks.
 #include <cstdint>
 #include <cstring>
 #include <mutex>
@@ -96,6 +97,12 @@ public:
         in->Fill(buffer, sizeof buffer);
         in->Fill(connection, sizeof connection);
         return answered;
+    }
+    void ICS_Ordinal3(int& enabled, char (&privateName)[50], char (&publicName)[128]) override
+    {
+        enabled = int(in->Word());
+        in->Fill(privateName, sizeof privateName);
+        in->Fill(publicName, sizeof publicName);
     }
 };
 
@@ -203,6 +210,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     CCheck::Require(Terminated(profile.ssid, sizeof profile.ssid));
     for (uint16_t length : profile.keyLength)
         CCheck::Require(length <= sizeof profile.keys[0]);
+
+    // The sharing in place, as the library reports it, is switched off by its names.
+    adapter.SetInternetSharing(false);
 
     {
         std::lock_guard lock(adapter.networksLock);

@@ -60,7 +60,7 @@ TEST_F(ScenarioTest, TheAdapterSwitchesToTheAccessPointAndBackWhileTheProgramRun
         EXPECT_NE(status.dhcpServerPid, 0u);
         EXPECT_EQ(status.address, "192.168.159.1");
         SimPhone phone;
-        phone.name = "Pixel";
+        phone.name = "Talvo";
         phone.passphrase = app.adapter.SoftApProfile().passphrase;
         std::string error;
         EXPECT_TRUE(world.AddPhone(phone, error)) << error;

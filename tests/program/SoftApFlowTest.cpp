@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/CodePage.h"
+#include "sim/SimVerbs.h"
 #include "tests/program/SoftApFlowFixture.h"
 #include "ui/ModalPopup.h"
 #include "ui/framework/CMessageBox.h"
@@ -37,6 +38,36 @@ protected:
                 return view.state;
         return PhoneAway;
     }
+    // The shift ends in "Sharing failure" with Retry; `mend` puts right what
+    // broke it, and Retry succeeds.
+    void ShiftFailsAndRetrySucceedsOnce(std::function<void()> mend)
+    {
+        At(16000ms, [&] {
+            ShiftToSoftAp();
+            When(1ms, [&] { return !ShiftRunning(); }, [&] {
+                EXPECT_EQ(app.currentMode, ModeSoftApDown);
+                EXPECT_EQ(Panel().resultText.Text(), u"Sharing failure");
+                EXPECT_TRUE(Panel().resultText.IsVisible());
+                EXPECT_FALSE(Panel().countText.IsVisible());
+                EXPECT_TRUE(Panel().retryPanel.IsVisible());
+                EXPECT_FALSE(Panel().settingsPanel.IsVisible());
+                // The count stays idle while the access point is down.
+                driver->After(3s, [&] {
+                    EXPECT_FALSE(Panel().countText.IsVisible());
+                    mend();
+                    When(1ms, [&] { auto* wait = driver->FindWindow(CChangeWaitDlg::templateId); return wait && wait->IsVisible(); },
+                         [&] { EXPECT_EQ(static_cast<CChangeWaitDlg*>(ActivePopup())->text.Text(), u"Sharing..."); });
+                    driver->Click(Panel().retryPanel.retryButton); // the wait runs inside
+                    EXPECT_EQ(app.currentMode, ModeSoftAp);
+                    EXPECT_TRUE(ShowsSuccess());
+                    EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
+                    EXPECT_TRUE(Panel().settingsPanel.IsVisible());
+                    End();
+                });
+            });
+        });
+        Run();
+    }
 };
 
 TEST_F(SoftApFlowTest, ShiftToSoftApShowsShiftingThenSuccessAndCountsThePhonesThatJoin)
@@ -70,9 +101,9 @@ TEST_F(SoftApFlowTest, ShiftToSoftApShowsShiftingThenSuccessAndCountsThePhonesTh
             EXPECT_FALSE(Panel().shiftPanel.IsVisible());
             EXPECT_TRUE(window->stationTabButton.IsEnabled());
             EXPECT_TRUE(machine.world.Status().softApRunning);
-            AddPhone("Pixel", Passphrase());
+            AddPhone("Talvo", Passphrase());
             When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] {
-                AddPhone("iPhone", Passphrase());
+                AddPhone("Orrin", Passphrase());
                 AddPhone("Stranger", "not-the-password");
                 When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 2"; }, [&] {
                     driver->After(10s, [&] {
@@ -93,31 +124,14 @@ TEST_F(SoftApFlowTest, ShiftToSoftApShowsShiftingThenSuccessAndCountsThePhonesTh
 TEST_F(SoftApFlowTest, AShiftWithoutInternetFailsAndRetrySucceedsOnceTheConnectionIsUp)
 {
     ASSERT_TRUE(machine.world.SetConnectionUp("Local Area Connection", false));
-    At(16000ms, [&] {
-        ShiftToSoftAp();
-        When(1ms, [&] { return !ShiftRunning(); }, [&] {
-            EXPECT_EQ(app.currentMode, ModeSoftApDown);
-            EXPECT_EQ(Panel().resultText.Text(), u"Sharing failure");
-            EXPECT_TRUE(Panel().resultText.IsVisible());
-            EXPECT_FALSE(Panel().countText.IsVisible());
-            EXPECT_TRUE(Panel().retryPanel.IsVisible());
-            EXPECT_FALSE(Panel().settingsPanel.IsVisible());
-            // The count stays idle while the access point is down.
-            driver->After(3s, [&] {
-                EXPECT_FALSE(Panel().countText.IsVisible());
-                ASSERT_TRUE(machine.world.SetConnectionUp("Local Area Connection", true));
-                When(1ms, [&] { auto* wait = driver->FindWindow(CChangeWaitDlg::templateId); return wait && wait->IsVisible(); },
-                     [&] { EXPECT_EQ(static_cast<CChangeWaitDlg*>(ActivePopup())->text.Text(), u"Sharing..."); });
-                driver->Click(Panel().retryPanel.retryButton); // the wait runs inside
-                EXPECT_EQ(app.currentMode, ModeSoftAp);
-                EXPECT_TRUE(ShowsSuccess());
-                EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
-                EXPECT_TRUE(Panel().settingsPanel.IsVisible());
-                End();
-            });
-        });
-    });
-    Run();
+    ShiftFailsAndRetrySucceedsOnce([&] { ASSERT_TRUE(machine.world.SetConnectionUp("Local Area Connection", true)); });
+}
+
+// Sharing the system never lets take is a failure, not a success without Internet.
+TEST_F(SoftApFlowTest, AShiftWhoseSharingTheSystemRefusesFailsAndRetrySucceedsOnceItIsAllowed)
+{
+    EXPECT_EQ(SimAnswer(machine.world, "sharing refuse"), "ok sharing refused");
+    ShiftFailsAndRetrySucceedsOnce([&] { EXPECT_EQ(SimAnswer(machine.world, "sharing allow"), "ok sharing allowed"); });
 }
 
 TEST_F(SoftApFlowTest, ShiftBackToStationFromTheStationTabEndsAtTheFirstTickOnTheListWithAScan)
@@ -235,7 +249,7 @@ TEST_F(SoftApFlowTest, ARestartInSoftApModeShowsTheWaitAndBringsTheAccessPointBa
             EXPECT_TRUE(ShowsSuccess());
             EXPECT_EQ(app.currentMode, ModeSoftAp);
             EXPECT_TRUE(machine.world.Status().softApRunning);
-            AddPhone("Pixel", Passphrase());
+            AddPhone("Talvo", Passphrase());
             When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] { End(); });
         });
     });
@@ -263,7 +277,7 @@ TEST_F(SoftApFlowTest, ShiftedToSoftApAndStartedAgainOnTheSameStoreTheAccessPoin
                 EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
                 EXPECT_TRUE(Panel().settingsPanel.IsVisible());
                 EXPECT_TRUE(machine.world.Status().softApRunning);
-                AddPhone("Pixel", Passphrase());
+                AddPhone("Talvo", Passphrase());
                 When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] { End(); });
             });
         });
@@ -413,8 +427,8 @@ TEST_F(SoftApSettingsTest, UnpluggedUnderARefusalClosesTheMessageBox)
 TEST_F(SoftApSettingsTest, TheClientListShowsTheJoinedPhonesAndLosesOneThatLeaves)
 {
     OnceUp([&] {
-        AddPhone("Pixel", Passphrase());
-        AddPhone("iPhone", Passphrase());
+        AddPhone("Talvo", Passphrase());
+        AddPhone("Orrin", Passphrase());
         When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 2"; }, [&] {
             EXPECT_TRUE(Panel().countText.ShowsHandCursor());
             std::vector<std::u16string> macs;
@@ -430,7 +444,7 @@ TEST_F(SoftApSettingsTest, TheClientListShowsTheJoinedPhonesAndLosesOneThatLeave
                     EXPECT_EQ(list->grid.GetCell(row, 1)->text.rfind(u"192.168.159.", 0), 0u);
                 }
                 const std::u16string before = list->grid.GetCell(1, 2)->text;
-                ASSERT_TRUE(machine.world.RemovePhone("Pixel"));
+                ASSERT_TRUE(machine.world.RemovePhone("Talvo"));
                 driver->After(2s, [&, list, before] {
                     EXPECT_EQ(list->grid.RowCount(), 2);
                     EXPECT_EQ(list->grid.GetCell(1, 0)->text, macs[1]);
@@ -464,14 +478,14 @@ TEST_F(SoftApSettingsTest, APhoneThatRejoinsCountsFromItsReturnAlsoAfterAShiftTo
     auto joined = [this] { return Panel().countText.Text() == u"Current Connection: 1"; };
     std::u16string time;
     OnceUp([&] {
-        AddPhone("Pixel", Passphrase());
+        AddPhone("Talvo", Passphrase());
         When(1ms, joined, [&] {
             driver->After(40s, [&] {
                 listedTime(time);
                 EXPECT_GE(time, u"0:00:40");
-                ASSERT_TRUE(machine.world.RemovePhone("Pixel"));
+                ASSERT_TRUE(machine.world.RemovePhone("Talvo"));
                 When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 0"; }, [&] {
-                    AddPhone("Pixel", Passphrase());
+                    AddPhone("Talvo", Passphrase());
                     When(1ms, joined, [&] {
                         listedTime(time);
                         EXPECT_LT(time, u"0:00:05") << "counts from its return";

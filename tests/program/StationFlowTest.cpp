@@ -276,6 +276,54 @@ TEST_F(StationFlowTest, TheRadioSwitchedOffEmptiesTheListAndDisablesTheTabsAndOn
     Run();
 }
 
+// With nothing in range the scan asks five times, five seconds apart, then
+// gives up on an empty list with every control back. The panel starts its
+// scan as it is made, at 1 ms, so its ticks fall at 5001 ms, 10001 ms ...
+TEST_F(StationFlowTest, AScanThatFindsNothingGivesUpAfterFiveEmptyTicks)
+{
+    machine.world.RemoveAllNetworks();
+    At(25001ms, [&] {
+        EXPECT_TRUE(Panel().scanning);
+        EXPECT_EQ(Panel().scanTicks, 4);
+        EXPECT_TRUE(Panel().scanAnimation.IsVisible());
+        EXPECT_FALSE(Panel().refreshButton.IsEnabled());
+    });
+    At(25002ms, [&] {
+        EXPECT_FALSE(Panel().scanning);
+        EXPECT_FALSE(Panel().scanAnimation.IsVisible());
+        EXPECT_TRUE(Panel().networkGrid.IsVisible());
+        EXPECT_EQ(Panel().networkGrid.RowCount(), 1);
+        EXPECT_EQ(Panel().statusLabel.Text(), u"Select a network...");
+        EXPECT_TRUE(Panel().refreshButton.IsEnabled());
+        EXPECT_TRUE(Panel().manualAddLink.IsEnabled());
+        EXPECT_TRUE(window->stationTabButton.IsEnabled());
+        EXPECT_TRUE(window->softApTabButton.IsEnabled());
+    });
+    End(25100ms);
+    Run();
+}
+
+// The radio switched off behind the panel's back (the adapter's own switch):
+// the first empty tick reads the radio and ends the scan at once, leaving
+// scan, manual add and the tabs disabled.
+TEST_F(StationFlowTest, TheFirstEmptyTickFindingTheRadioOffEndsTheScan)
+{
+    machine.world.RemoveAllNetworks();
+    At(3000ms, [&] { machine.world.Lock().SetRadio(false); });
+    At(5001ms, [&] { EXPECT_TRUE(Panel().scanning); });
+    At(5002ms, [&] {
+        EXPECT_FALSE(Panel().scanning);
+        EXPECT_FALSE(Panel().scanAnimation.IsVisible());
+        EXPECT_FALSE(Adapter().radioOn);
+        EXPECT_FALSE(Panel().refreshButton.IsEnabled());
+        EXPECT_FALSE(Panel().manualAddLink.IsEnabled());
+        EXPECT_FALSE(window->stationTabButton.IsEnabled());
+        EXPECT_FALSE(window->softApTabButton.IsEnabled());
+    });
+    End(5100ms);
+    Run();
+}
+
 } // namespace
 
 namespace {

@@ -423,23 +423,30 @@ TEST_F(CSimControlServerTest, StatusShowsWhatTheAdapterWasToldToDo)
     library.ICS_DHCP_Enable(name, "192.168.159.1", "192.168.159.2", "192.168.159.254");
     library.RT_SetNicTcpipAddr(name, 0, "192.168.159.1", "255.255.255.0", "", "");
     uint32_t pid = world.StartDhcpServer("192.168.159.1", "192.168.159.2", "192.168.159.254");
-    std::string joined = server.Answer("phone-join name=\"Pixel 7\" passphrase=40718293");
+    std::string joined = server.Answer("phone-join name=\"Talvo 7\" passphrase=40718293");
     ASSERT_EQ(world.Phones().size(), 1u);
-    const std::string pixelMac = SimMacText(world.Phones()[0].phone.mac);
-    EXPECT_EQ(joined, "ok phone \"Pixel 7\" mac=" + pixelMac + " tries to join");
+    const std::string talvoMac = SimMacText(world.Phones()[0].phone.mac);
+    EXPECT_EQ(joined, "ok phone \"Talvo 7\" mac=" + talvoMac + " tries to join");
     EXPECT_EQ(server.Answer("phone-join name=Guest passphrase=40718294").rfind("ok", 0), 0u);
     clock.FastForwardBy(1000ms);
     EXPECT_EQ(server.Answer("status"),
               "ok adapter=plugged radio=on mode=access-point access-point=running ssid=\"Zarnwell_AP\" channel=6 "
-              "security=wpa-psk cipher=aes passphrase=\"40718293\" clients=1 phone=\"Pixel 7\" joined "
+              "security=wpa-psk cipher=aes passphrase=\"40718293\" clients=1 phone=\"Talvo 7\" joined "
               "address=192.168.159.2 phone=\"Guest\" refused sharing=\"Ethernet\" internet=up "
               "softap-ics=\"Ethernet\" sharing-dhcp=\"192.168.159.1 192.168.159.2-192.168.159.254\" "
               "dhcp-server=running pid=" + std::to_string(pid) + " range=192.168.159.2-192.168.159.254 link=down "
               "address=192.168.159.1");
     EXPECT_EQ(server.Answer("connection Ethernet down"), "ok \"Ethernet\" down");
     EXPECT_NE(server.Answer("status").find("sharing=\"Ethernet\" internet=down"), std::string::npos);
+    EXPECT_EQ(server.Answer("sharing refuse"), "ok sharing refused");
+    EXPECT_NE(server.Answer("status").find("sharing=\"Ethernet\" internet=down sharing-allowed=no "),
+              std::string::npos)
+        << "refused from now on; what is on stays on";
+    EXPECT_EQ(server.Answer("sharing maybe"), "error: usage: sharing allow|refuse");
+    EXPECT_EQ(server.Answer("sharing allow"), "ok sharing allowed");
+    EXPECT_EQ(server.Answer("status").find("sharing-allowed"), std::string::npos);
     EXPECT_EQ(server.Answer("phone-leave Guest"), "ok phone \"Guest\" left");
-    EXPECT_EQ(server.Answer("phones"), "ok 1 phones: name=\"Pixel 7\" mac=" + pixelMac +
+    EXPECT_EQ(server.Answer("phones"), "ok 1 phones: name=\"Talvo 7\" mac=" + talvoMac +
                                            " state=joined address=192.168.159.2");
 }
 

@@ -109,9 +109,9 @@ TEST_F(SimComputerTest, TheSharingLibraryListsThePcsConnectionsAsTheyAreNow)
     ASSERT_TRUE(dsl.Set("name", "DSL", error) && dsl.Set("media", "pppoe", error) &&
                 dsl.Set("connected", "no", error) && dsl.Set("characteristics", "9", error));
     ASSERT_TRUE(world.AddConnection(dsl, error));
-    Connection("Mobile", MediaPhone, true).device = "Huawei 3G Modem";
+    Connection("Mobile", MediaPhone, true).device = "Vellor 3G Modem";
     SimConnection modem;
-    ASSERT_TRUE(modem.Set("name", "Mobile 2", error) && modem.Set("device", "ZTE 3G Modem", error) &&
+    ASSERT_TRUE(modem.Set("name", "Mobile 2", error) && modem.Set("device", "Quenta 3G Modem", error) &&
                 modem.Set("media", "modem", error));
     ASSERT_TRUE(world.AddConnection(modem, error));
     SimConnection own; // a connection of the adapter itself is never offered
@@ -129,7 +129,7 @@ TEST_F(SimComputerTest, TheSharingLibraryListsThePcsConnectionsAsTheyAreNow)
     EXPECT_EQ(table.entries[1].status, 0u);
     EXPECT_EQ(table.entries[1].characteristics, 9u);
     EXPECT_EQ(table.entries[1].pppoe, 1);
-    EXPECT_STREQ(table.entries[3].secondName, "ZTE 3G Modem");
+    EXPECT_STREQ(table.entries[3].secondName, "Quenta 3G Modem");
 
     ASSERT_TRUE(world.SetConnectionUp("DSL", true));
     ASSERT_TRUE(world.SetConnectionUp("Local Area Connection", false));
@@ -192,6 +192,15 @@ TEST_F(SimComputerTest, SharingIsSwitchedOnlyBetweenConnectionsThePcHas)
     library.ICS_Ordinal2(0, privateName, publicName);
     EXPECT_EQ(state(), 0);
     EXPECT_STREQ(publicName, "");
+
+    // A PC that refuses sharing leaves it off whatever it is asked; allowed again, it takes.
+    world.AllowSharing(false);
+    library.ICS_Ordinal2(1, adapterName, "Local Area Connection");
+    EXPECT_EQ(state(), 0);
+    EXPECT_FALSE(world.Status().sharingAllowed);
+    world.AllowSharing(true);
+    library.ICS_Ordinal2(1, adapterName, "Local Area Connection");
+    EXPECT_EQ(state(), 1);
 }
 
 TEST_F(SimComputerTest, AStubbornDhcpServerOutlivesQuitAndTermination)
@@ -311,6 +320,38 @@ TEST_F(SimComputerTest, APhoneJoinsOnlyWithTheRightPassphraseAndSecurity)
             authorised += ok;
         EXPECT_EQ(authorised, c.joins ? 1u : 0u);
     }
+}
+
+// A phone knows the network it was given, and makes its key from that name:
+// renamed, the access point is a stranger to it until it is told the new name.
+TEST_F(SimComputerTest, APhoneFollowsARenamedAccessPointOnlyWhenToldItsNewName)
+{
+    Open();
+    StartAccessPoint("Zarnwell_1A2B3C", 6, "40718293");
+    Phone("Anna", "40718293");                             // picks the access point it sees
+    Phone("Ben", "40718293", "ssid=Zarnwell_1A2B3C");      // told its name
+    clock.FastForwardBy(1000ms);
+    EXPECT_EQ(PhoneNamed("Anna").state, PhoneJoined);
+    EXPECT_EQ(PhoneNamed("Anna").phone.ssid, "Zarnwell_1A2B3C");
+    const auto mac = PhoneNamed("Anna").phone.mac;
+
+    Configure("Zarnwell_Lounge", 6, "40718293"); // renamed, the same passphrase
+    clock.FastForwardBy(60s);
+    for (const char* name : {"Anna", "Ben"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(PhoneNamed(name).state, PhoneAway);
+    }
+
+    Phone("Anna", "40718293"); // told again: it picks the name it sees now
+    Phone("Ben", "40718293", "ssid=Zarnwell_Lounge");
+    EXPECT_EQ(world.Phones().size(), 2u);
+    clock.FastForwardBy(1000ms);
+    for (const char* name : {"Anna", "Ben"}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(PhoneNamed(name).state, PhoneJoined);
+        EXPECT_EQ(PhoneNamed(name).phone.ssid, "Zarnwell_Lounge");
+    }
+    EXPECT_EQ(PhoneNamed("Anna").phone.mac, mac) << "the same phone";
 }
 
 TEST_F(SimComputerTest, PhonesLeaseFromTheRunningServerAndDropWhenTheSettingsChange)

@@ -65,6 +65,7 @@ TEST_F(SimWorldFileTest, ComputerConnectionsAndPhonesAreRead)
     std::string path = Write("[Computer]\n"
                              "hosted_network=running\n"
                              "dhcp_quits=no\n"
+                             "sharing_allowed=no\n"
                              "[Connection Dsl]\n"
                              "name=DSL\n"
                              "media=pppoe\n"
@@ -89,6 +90,7 @@ TEST_F(SimWorldFileTest, ComputerConnectionsAndPhonesAreRead)
     ASSERT_EQ(world.Phones().size(), 1u);
     EXPECT_EQ(world.Phones()[0].phone.passphrase, "secret-words");
     EXPECT_EQ(world.Status().hostedNetwork, HostedRunning);
+    EXPECT_FALSE(world.Status().sharingAllowed);
     EXPECT_EQ(world.StartDhcpServer("192.168.159.1", "192.168.159.2", "192.168.159.254"), 5000001u);
     EXPECT_FALSE(world.QuitDhcpServer());
 }

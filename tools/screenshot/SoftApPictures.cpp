@@ -56,8 +56,8 @@ void PhotographSoftApWindows(CUiDriver& driver, CApplicationDlg& window, CSimWor
     save(window, "softap-shifting");
     Shift(driver, panel);
     const std::string passphrase = App().adapter.SoftApProfile().passphrase;
-    AddPhone(world, "Pixel", passphrase);
-    AddPhone(world, "iPhone", passphrase);
+    AddPhone(world, "Talvo", passphrase);
+    AddPhone(world, "Orrin", passphrase);
     driver.RunFor(20000ms);
     save(window, "softap-success");
 

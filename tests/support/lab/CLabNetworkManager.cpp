@@ -101,6 +101,23 @@ CLabNetworkManager::CLabNetworkManager(CNetworkLab& lab, const CLabNamespace& sp
     }
     connection = ConnectToBus(bus.Address());
     connection->setMethodCallTimeout(10s);
+    // It takes its bus name before it has exported every object: its settings answer last.
+    bool exported = WaitUntil(
+        [&] {
+            try {
+                std::vector<sdbus::ObjectPath> paths;
+                sdbus::createProxy(*connection, Service, "/org/freedesktop/NetworkManager/Settings")
+                    ->callMethod("ListConnections")
+                    .onInterface("org.freedesktop.NetworkManager.Settings")
+                    .storeResultsTo(paths);
+                return true;
+            } catch (const sdbus::Error&) {
+                return false;
+            }
+        },
+        20s, 20ms);
+    if (!exported)
+        throw Failure("did not export its settings");
 }
 
 CLabNetworkManager::~CLabNetworkManager()
