@@ -9,6 +9,7 @@
 #include "adapter/driver_library/WpsPin.h"
 #include "nm/BusConnection.h"
 #include "nm/CNmDriverLibrary.h"
+#include "nm/HotspotStations.h"
 #include "nm/NmCalls.h"
 #include "nm/NmNames.h"
 #include "nm/NmRecords.h"
@@ -170,19 +171,17 @@ bool CNmDriverLibrary::RT_AP_GetStationList(StationListBuffer& buffer, int size,
             return false;
         iface = device->iface;
     }
-    // The phones holding a lease from the hotspot's DHCP server; where the
-    // kernel tells which stations are associated, only those.
     std::vector<CHotspotLease> leases;
     ReadHotspotLeases(places.leaseFolder, iface, int64_t(std::time(nullptr)), leases);
     count = 0;
-    for (const CHotspotLease& lease : leases) {
+    for (const CHotspotClient& client : HotspotClients(AssociatedStations(iface), leases)) {
         if (count == StationListEntries)
             break;
         uint8_t* entry = buffer.bytes + StationTableOffset + count * StationEntryBytes;
         entry[0] = 1;
-        std::memcpy(entry + 1, lease.mac.data(), lease.mac.size());
-        std::memcpy(entry + 8, lease.address.data(), lease.address.size());
-        entry[13] = 1;
+        std::memcpy(entry + 1, client.mac.data(), client.mac.size());
+        std::memcpy(entry + 8, client.address.data(), client.address.size());
+        entry[13] = client.authorized ? 1 : 0;
         ++count;
     }
     entrySize = StationEntryBytes;

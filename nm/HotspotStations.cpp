@@ -1,0 +1,86 @@
+#include "nm/HotspotStations.h"
+
+#include <linux/nl80211.h>
+#include <net/if.h>
+#include <netlink/genl/ctrl.h>
+#include <netlink/genl/genl.h>
+#include <sys/socket.h>
+#include <sys/time.h>
+
+#include <cstring>
+#include <memory>
+
+namespace {
+
+constexpr size_t MaxStations = 254;
+
+int OnStation(nl_msg* message, void* context)
+{
+    auto* stations = static_cast<std::vector<CAssociatedStation>*>(context);
+    nlattr* attributes[NL80211_ATTR_MAX + 1] = {};
+    genlmsghdr* header = static_cast<genlmsghdr*>(nlmsg_data(nlmsg_hdr(message)));
+    if (nla_parse(attributes, NL80211_ATTR_MAX, genlmsg_attrdata(header, 0), genlmsg_attrlen(header, 0), nullptr) < 0 ||
+        !attributes[NL80211_ATTR_MAC] || nla_len(attributes[NL80211_ATTR_MAC]) != 6 || stations->size() >= MaxStations)
+        return NL_SKIP;
+    CAssociatedStation station;
+    std::memcpy(station.mac.data(), nla_data(attributes[NL80211_ATTR_MAC]), 6);
+    nlattr* info[NL80211_STA_INFO_MAX + 1] = {};
+    if (attributes[NL80211_ATTR_STA_INFO] &&
+        nla_parse_nested(info, NL80211_STA_INFO_MAX, attributes[NL80211_ATTR_STA_INFO], nullptr) == 0 &&
+        info[NL80211_STA_INFO_STA_FLAGS] &&
+        nla_len(info[NL80211_STA_INFO_STA_FLAGS]) >= int(sizeof(nl80211_sta_flag_update))) {
+        nl80211_sta_flag_update flags;
+        std::memcpy(&flags, nla_data(info[NL80211_STA_INFO_STA_FLAGS]), sizeof flags);
+        uint32_t bit = 1u << NL80211_STA_FLAG_AUTHORIZED;
+        station.authorized = (flags.mask & bit) && (flags.set & bit);
+    }
+    stations->push_back(station);
+    return NL_OK;
+}
+
+} // namespace
+
+std::optional<std::vector<CAssociatedStation>> AssociatedStations(const std::string& interfaceName)
+{
+    unsigned index = if_nametoindex(interfaceName.c_str());
+    if (index == 0)
+        return std::nullopt;
+    std::unique_ptr<nl_sock, void (*)(nl_sock*)> socket(nl_socket_alloc(), nl_socket_free);
+    if (!socket || genl_connect(socket.get()) < 0)
+        return std::nullopt;
+    // The kernel answers at once; a second is plenty for one interface's stations.
+    timeval limit = {1, 0};
+    setsockopt(nl_socket_get_fd(socket.get()), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+    int family = genl_ctrl_resolve(socket.get(), NL80211_GENL_NAME);
+    if (family < 0)
+        return std::nullopt;
+    std::unique_ptr<nl_msg, void (*)(nl_msg*)> request(nlmsg_alloc(), nlmsg_free);
+    if (!request || !genlmsg_put(request.get(), NL_AUTO_PORT, NL_AUTO_SEQ, family, 0, NLM_F_DUMP,
+                                 NL80211_CMD_GET_STATION, 0) ||
+        nla_put_u32(request.get(), NL80211_ATTR_IFINDEX, index) < 0)
+        return std::nullopt;
+    std::vector<CAssociatedStation> stations;
+    nl_socket_modify_cb(socket.get(), NL_CB_VALID, NL_CB_CUSTOM, OnStation, &stations);
+    if (nl_send_auto(socket.get(), request.get()) < 0 || nl_recvmsgs_default(socket.get()) < 0)
+        return std::nullopt;
+    return stations;
+}
+
+std::vector<CHotspotClient> HotspotClients(const std::optional<std::vector<CAssociatedStation>>& stations,
+                                           const std::vector<CHotspotLease>& leases)
+{
+    std::vector<CHotspotClient> clients;
+    if (!stations) {
+        for (const CHotspotLease& lease : leases)
+            clients.push_back({lease.mac, lease.address, true});
+        return clients;
+    }
+    for (const CAssociatedStation& station : *stations) {
+        CHotspotClient client{station.mac, {}, station.authorized};
+        for (const CHotspotLease& lease : leases)
+            if (lease.mac == station.mac)
+                client.address = lease.address;
+        clients.push_back(client);
+    }
+    return clients;
+}
