@@ -2,8 +2,11 @@
 
 #include "platform/CodePage.h"
 #include "ui/CApplicationDlg.h"
+#include "ui/station/CModeAddDlg.h"
 #include "ui/station/PasswordRules.h"
 #include "tests/ui/AppFixture.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -142,6 +145,26 @@ TEST_F(StationPanelTest, HiddenNetworksAndTheConnectedOneAreNotListedButItsNameT
     EXPECT_EQ(panel.networkGrid.GetCell(2, 2)->text, u"Cafe");
 }
 
+TEST_F(StationPanelTest, TheConnectedRowShowsALinkWithoutAnAddressAsRestricted)
+{
+    ShowPanel();
+    struct Case {
+        int link;
+        bool shown;
+        int icon;
+    };
+    for (Case c : {Case{LinkNoAddress, true, 7}, {LinkConnected, true, 6}, {LinkDisconnected, false, -1},
+                   {LinkNoAddress, true, 7}}) {
+        library.link = c.link;
+        panel.UpdateList();
+        EXPECT_EQ(panel.connectedGrid.IsVisible(), c.shown) << c.link;
+        if (c.shown) {
+            EXPECT_EQ(panel.connectedGrid.GetCell(1, 1)->image, c.icon) << c.link;
+            EXPECT_EQ(panel.connectedGrid.GetCell(1, 2)->text, u"Linked");
+        }
+    }
+}
+
 TEST_F(StationPanelTest, TheSixColumnsFitThePanelWithRoomForTheScrollBar)
 {
     for (CGridCtrl* grid : {&panel.networkGrid, &panel.connectedGrid}) {
@@ -204,6 +227,40 @@ TEST_F(StationPanelTest, OnlyAChangedLayoutRetakesTheBackgroundsUnderTheFaces)
         EXPECT_EQ(panel.radioCaption.underlay.IsEmpty(), changed) << connected;
         EXPECT_EQ(panel.statusLabel.Rect().y, connectedPlace.y - (connected ? 0 : 40)) << connected;
     }
+}
+
+// Manual add on its own: its boxes chosen as a person chooses them.
+class ManualAddTest : public AppFixture {};
+
+TEST_F(ManualAddTest, OnlyAChangedSecurityModeResetsTheAuthentication)
+{
+    CModeAddDlg dialog(nullptr, nullptr);
+    driver->At(10ms, [&] {
+        struct Step {
+            int security;
+            int authentication; // chosen after it, or -1
+            int expected;       // the authentication then
+            const char16_t* item;
+        };
+        const std::vector<Step> steps = {
+            {1, 1, 1, u"Share"}, // WEP, shared
+            {1, -1, 1, u"Share"}, // WEP again: no change
+            {2, -1, 0, u"AES"},   // WPA-PSK: a change starts at AES
+            {2, 1, 1, u"TKIP"},
+            {2, -1, 1, u"TKIP"},
+            {3, -1, 0, u"AES"},
+        };
+        for (const Step& step : steps) {
+            driver->Choose(dialog.securityList, step.security);
+            if (step.authentication >= 0)
+                driver->Choose(dialog.authenticationList, step.authentication);
+            ASSERT_EQ(dialog.securityList.CurrentSelection(), step.security);
+            EXPECT_EQ(dialog.authenticationList.CurrentSelection(), step.expected) << step.security;
+            EXPECT_EQ(dialog.authenticationList.Item(dialog.authenticationList.CurrentSelection()), step.item);
+        }
+        dialog.EndDialog(CDialog::ResultCancel);
+    });
+    dialog.DoModal();
 }
 
 } // namespace
