@@ -252,6 +252,29 @@ TEST_F(SoftApFlowTest, AShiftEndsByItsTickLimitSixtyTowardsStationAndOneHundredT
     Run();
 }
 
+TEST_F(SoftApFlowTest, TheClientCountStandsStillWhileTheStationTabShowsAndCatchesUpOnTheSoftApTab)
+{
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return ShowsSuccess() && !ShiftRunning(); }, [&] {
+            driver->Click(window->stationTabButton);
+            ASSERT_EQ(app.softApTabActive, 0);
+            AddPhone("Pixel", Passphrase());
+            When(1ms, [&] { return PhoneState("Pixel") == PhoneJoined; }, [&] {
+                driver->After(5s, [&] {
+                    EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
+                    driver->Click(window->softApTabButton);
+                    driver->After(1001ms, [&] {
+                        EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 1");
+                        End();
+                    });
+                });
+            });
+        });
+    });
+    Run();
+}
+
 TEST_F(SoftApFlowTest, ARestartInSoftApModeShowsTheWaitAndBringsTheAccessPointBack)
 {
     StoreSoftApMode();
