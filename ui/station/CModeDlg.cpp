@@ -1,7 +1,9 @@
 #include "ui/station/CModeDlg.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/CodePage.h"
 #include "shell/COperateCharacter.h"
@@ -263,7 +265,17 @@ void CModeDlg::UpdateList()
 
 int CModeDlg::BuildNetworkRows(const uint8_t* connectedBssid)
 {
+    // The list is drawn again every 30 s while not connected: someone
+    // scrolling through it keeps the network shown first at the top, or, when
+    // that network is gone, the same place.
+    const int top = networkGrid.TopRow();
+    const int topIndex = top - networkGrid.FixedRowCount();
+    std::optional<Bssid> topNetwork;
+    if (top < networkGrid.RowCount() && topIndex >= 0 && topIndex < int(listedBssids.size()))
+        topNetwork = listedBssids[std::size_t(topIndex)];
+    int keptTop = top;
     networkGrid.DeleteNonFixedRows();
+    listedBssids.clear();
     for (int i = 0; i < snapshotCount && i < MaxNetworks; ++i) {
         const NetworkRecord& record = scanSnapshot.records[i];
         if (connectedBssid && std::memcmp(record.bssid, connectedBssid, 6) == 0)
@@ -279,7 +291,11 @@ int CModeDlg::BuildNetworkRows(const uint8_t* connectedBssid)
         networkGrid.SetItemImage(row, infoColumn, iconInfo);
         networkGrid.SetRowName(row, RowName(networkGrid.GetCell(row, 2)->text, record.quality,
                                             record.privacy != 0, nullptr));
+        listedBssids.push_back(std::to_array(record.bssid));
+        if (topNetwork == listedBssids.back())
+            keptTop = row;
     }
+    networkGrid.SetTopRow(keptTop);
     networkGrid.Invalidate();
     return snapshotCount;
 }

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "adapter/NetworkDescription.h"
 #include "adapter/driver_library/Records.h"
@@ -81,6 +83,9 @@ public:
     int appliedLayout = -1; // 1 connected, 0 not, -1 none yet
     CImageList connectedImages;
     CImageList listImages;
+    // The BSSID of each listed row, in row order.
+    using Bssid = std::array<uint8_t, 6>;
+    std::vector<Bssid> listedBssids;
 
 private:
     void SetUpGrid(CGridCtrl& grid, CImageList& images);
