@@ -48,18 +48,14 @@ std::vector<std::u16string> CTPngFace::BreakLines(const std::u16string& source, 
     std::vector<std::u16string> lines;
     std::size_t start = 0;
     while (start < source.size()) {
-        std::size_t end = start;
-        while (end < source.size() && source[end] != u'\n') {
-            // A line ends before the character that would overflow it; a
-            // control narrower than one character still takes one per line.
-            if (end > start && measure.TextWidth(std::u16string_view(source).substr(start, end + 1 - start)) > width)
-                break;
-            ++end;
-        }
-        std::u16string line = source.substr(start, end - start);
-        std::erase(line, u'\r');
-        lines.push_back(line);
-        start = end < source.size() && source[end] == u'\n' ? end + 1 : end;
+        std::size_t end = source.find(u'\n', start);
+        if (end == std::u16string::npos)
+            end = source.size();
+        std::u16string paragraph = source.substr(start, end - start);
+        std::erase(paragraph, u'\r');
+        for (std::u16string& line : measure.WrapText(paragraph, width))
+            lines.push_back(std::move(line));
+        start = end + 1;
     }
     return lines;
 }

@@ -1,6 +1,7 @@
 #include "ui/framework/CPainter.h"
 
 #include <QFontMetrics>
+#include <QTextLayout>
 
 #include "ui/framework/QtBridge.h"
 
@@ -87,6 +88,33 @@ void CPainter::SetFont(const CFont& font)
 int CPainter::TextWidth(std::u16string_view text) const
 {
     return QFontMetrics(impl->font).horizontalAdvance(ToQString(text));
+}
+
+std::vector<std::u16string> CPainter::WrapText(std::u16string_view text, int width) const
+{
+    if (text.empty())
+        return {std::u16string()};
+    const QString paragraph = ToQString(text);
+    QTextLayout layout(paragraph, impl->font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<QString> broken;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        broken.push_back(paragraph.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    std::vector<std::u16string> lines;
+    for (std::size_t i = 0; i < broken.size(); ++i) {
+        // The blanks a line breaks at end it, and are not drawn.
+        QString shown = broken[i];
+        while (i + 1 < broken.size() && !shown.isEmpty() && shown.back().isSpace())
+            shown.chop(1);
+        lines.push_back(FromQString(shown));
+    }
+    return lines;
 }
 
 int CPainter::LineHeight() const
