@@ -202,6 +202,41 @@ TEST_F(PngFaceTest, ImagesFollowTheMouseStatesAndMissingOnesFallBack)
     EXPECT_FALSE(panel.label.ShowsHandCursor());
 }
 
+// Disabled (the radio off, a scan running), a button or link shows it: its
+// image faded towards what lies under it and its text grey, whatever the
+// mouse does; enabled again, it looks as before.
+TEST_F(PngFaceTest, ADisabledFaceShowsItsImageFadedAndItsTextGrey)
+{
+    CTButtonPng& button = panel.button;
+    button.SetImages(SolidPng("red.png", Rgb(255, 0, 0)), SolidPng("green.png", Rgb(0, 255, 0)), "");
+    CTStaticPng& link = panel.label;
+    link.SetFont(40, u"DejaVu Sans", 700);
+    link.SetText(u"II");
+    const CRect ink = Ink(driver->Grab(link), white);
+    ASSERT_GT(ink.width, 0);
+    // The darkest pixel of the text, and the button's middle.
+    auto text = [&] {
+        const CSurface shown = driver->Grab(link);
+        int darkest = 255;
+        for (int y = ink.y; y < ink.Bottom(); ++y)
+            for (int x = ink.x; x < ink.Right(); ++x)
+                darkest = std::min(darkest, int(shown.PixelColour(x, y) & 0xFF));
+        return darkest;
+    };
+    auto middle = [&] { return driver->Grab(button).PixelColour(20, 10); };
+    ASSERT_EQ(text(), 0);
+    ASSERT_EQ(middle(), Rgb(255, 0, 0));
+    for (bool enabled : {false, true}) {
+        button.Enable(enabled);
+        link.Enable(enabled);
+        driver->MoveMouse(button, {20, 10});
+        EXPECT_EQ(middle(), enabled ? Rgb(0, 255, 0) : Rgb(255, 160, 160)) << enabled;
+        driver->MoveMouseAway(button);
+        EXPECT_EQ(middle(), enabled ? Rgb(255, 0, 0) : Rgb(255, 160, 160)) << enabled;
+        EXPECT_EQ(text(), enabled ? 0 : 153) << enabled;
+    }
+}
+
 TEST_F(PngFaceTest, MissingImageShowsTheUnderlayCapturedOnce)
 {
     // The underlay is what the white panel painted under the button first.

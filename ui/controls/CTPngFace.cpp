@@ -113,12 +113,13 @@ void CTPngFace::OnPaint(CPainter& painter)
     {
         CPainter onCanvas(canvas);
         onCanvas.CopySurface(0, 0, underlay);
+        const bool enabled = IsEnabled();
         const std::string* path = &normalImage;
-        Colour colour = normalColor;
-        if (hovering && pressed) {
+        Colour colour = enabled ? normalColor : disabledColor;
+        if (enabled && hovering && pressed) {
             path = &pressedImage;
             colour = pressedColor;
-        } else if (hovering) {
+        } else if (enabled && hovering) {
             path = &hoverImage;
             colour = hoverColor;
         }
@@ -126,7 +127,7 @@ void CTPngFace::OnPaint(CPainter& painter)
             image = CSurface();
             if (image.LoadFile(*path)) {
                 image.PremultiplyAlpha();
-                onCanvas.BlendSurface(0, 0, image);
+                onCanvas.BlendSurface(0, 0, image, enabled ? 255 : disabledOpacity);
             }
         }
         if (text.empty())

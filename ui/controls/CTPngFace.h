@@ -51,6 +51,10 @@ public:
     Colour normalColor = 0;
     Colour hoverColor = 0;
     Colour pressedColor = 0;
+    // Disabled, the face shows it: the normal image faded to `disabledOpacity`
+    // (of 255) and the text in `disabledColor`.
+    Colour disabledColor = Rgb(153, 153, 153);
+    int disabledOpacity = 96;
     std::string linkTarget;
     std::u16string text;
     int alignment = 4;

@@ -40,10 +40,13 @@ void CPainter::CopySurface(int x, int y, const CSurface& source)
     impl->painter->setCompositionMode(mode);
 }
 
-void CPainter::BlendSurface(int x, int y, const CSurface& source)
+void CPainter::BlendSurface(int x, int y, const CSurface& source, int opacity)
 {
-    if (impl->painter && !source.IsEmpty())
-        impl->painter->drawImage(x, y, source.Data().image);
+    if (!impl->painter || source.IsEmpty())
+        return;
+    impl->painter->setOpacity(opacity / 255.0);
+    impl->painter->drawImage(x, y, source.Data().image);
+    impl->painter->setOpacity(1.0);
 }
 
 void CPainter::StretchSurface(const CRect& area, const CSurface& source)

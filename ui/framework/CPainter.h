@@ -21,8 +21,9 @@ public:
     void FillRect(const CRect& area, Colour colour);
     // Replaces the pixels at (x, y) by `source`'s, alpha included.
     void CopySurface(int x, int y, const CSurface& source);
-    // Source-over at (x, y) at the source's own size.
-    void BlendSurface(int x, int y, const CSurface& source);
+    // Source-over at (x, y) at the source's own size, its alpha scaled by
+    // `opacity` (0 to 255).
+    void BlendSurface(int x, int y, const CSurface& source, int opacity = 255);
     // `source` stretched to `area`, nearest pixel, no smoothing.
     void StretchSurface(const CRect& area, const CSurface& source);
     // The part `from` of `source`, copied to (x, y).
