@@ -126,15 +126,19 @@ void CModeDlg::SetUpGrid(CGridCtrl& grid, CImageList& images)
     grid.lineColour = settings.gridLineColor;
     grid.SetFixedRowCount(1);
     grid.SetColumnCount(6);
-    const int nameWidth = grid.Rect().width - marginColumnWidth - 4 * iconColumnWidth - scrollBarRoom;
-    const int widths[6] = {marginColumnWidth, iconColumnWidth, nameWidth, iconColumnWidth, iconColumnWidth,
-                           iconColumnWidth};
+    const std::array<int, 6> widths = ColumnWidths(grid.Rect().width);
     for (int column = 0; column < 6; ++column) {
         grid.SetColumnWidth(column, widths[column]);
         grid.handColumns.insert(column);
     }
     grid.imageList = &images;
     grid.SetRowHeight(0, 0);
+}
+
+std::array<int, 6> CModeDlg::ColumnWidths(int gridWidth)
+{
+    const int nameWidth = gridWidth - marginColumnWidth - 4 * iconColumnWidth - scrollBarRoom;
+    return {marginColumnWidth, iconColumnWidth, nameWidth, iconColumnWidth, iconColumnWidth, iconColumnWidth};
 }
 
 void CModeDlg::DressRow(CGridCtrl& grid, int row)

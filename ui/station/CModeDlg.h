@@ -30,6 +30,8 @@ public:
     // Column widths in pixels; the name takes what the panel leaves.
     static constexpr int iconColumnWidth = 26;
     static constexpr int marginColumnWidth = 12;
+    // The six columns of a grid `gridWidth` pixels wide, room left for its scroll bar.
+    static std::array<int, 6> ColumnWidths(int gridWidth);
 
     // `tabs` are the main window's two tab buttons, enabled with the radio.
     CModeDlg(CWindow* parent, CWindow& stationTab, CWindow& softApTab);
