@@ -721,7 +721,7 @@ def Build(out, scale=1):
     SavePng(HelpPicture("chinese"), p("connect_help_chinese.png"))
     SavePng(HelpPicture("other"), p("connect_help_other.png"))
 
-    SaveBmp(WindowBackground(258, 390), p("wps_back.bmp"), indexed=True)
+    SaveBmp(WindowBackground(258, 400), p("wps_back.bmp"), indexed=True)
     SaveBmp(ChildBack(255, 85), p("wps_child_back.bmp"), indexed=True)
     SaveBmp(ChildBack(255, 37), p("wps_child_pin_back.bmp"), indexed=True)
     SavePng(WpsCard(), p("wps_card.png"))
