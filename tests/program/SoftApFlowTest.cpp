@@ -504,6 +504,7 @@ TEST_F(SoftApSettingsTest, TheClientListShowsTheJoinedPhonesAndLosesOneThatLeave
                 ASSERT_NE(list, nullptr);
                 EXPECT_EQ(list->grid.RowCount(), 3);
                 EXPECT_EQ(list->grid.GetCell(0, 0)->text, u"MAC address");
+                EXPECT_EQ(list->grid.GetCell(0, 2)->text, u"Connected for"); // how long, not a state
                 for (int row = 1; row < list->grid.RowCount(); ++row) {
                     EXPECT_NE(std::find(macs.begin(), macs.end(), list->grid.GetCell(row, 0)->text), macs.end());
                     EXPECT_EQ(list->grid.GetCell(row, 1)->text.rfind(u"192.168.159.", 0), 0u);

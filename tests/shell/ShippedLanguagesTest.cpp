@@ -22,9 +22,10 @@ const std::filesystem::path repository =
 // busy panel's kinds), which a scan of the sources cannot see.
 const char16_t* const programTexts[] = {
     u"AES", u"Application", u"Back", u"Cancel", u"Change", u"Closing...", u"Connect",
-    u"Connect failed, please reconnect %s", u"Connect to %s ?", u"Connected", u"Connecting...",
+    u"Connect failed, please reconnect %s", u"Connect to %s ?", u"Connected", u"Connected for", u"Connecting...",
     u"Connection failed", u"Current Connection: %d", u"Current Mode: SoftAP Mode",
-    u"Current Mode: Station Mode", u"Enter the password of %s", u"Multiple device PBC connection leads to failure",
+    u"Current Mode: Station Mode", u"Enter the password of %s", u"IP address", u"MAC address",
+    u"Multiple device PBC connection leads to failure",
     u"None", u"OK", u"Open", u"Password can not be empty",
     u"Password must be 64 Hexadecimal or 8 to 63 ASCII characters!",
     u"Password must be ASCII(5 or 13) or hexadecimal(10 or 26) characters!",
