@@ -5,7 +5,6 @@
 #include <set>
 
 #include "platform/CodePage.h"
-#include "ui/CAboutDlg.h"
 #include "ui/CAboutNewDlg.h"
 #include "ui/CApplicationDlg.h"
 #include "ui/CExitDlg.h"
@@ -165,8 +164,6 @@ TEST_P(ShippedTextsFitTest, EveryTextAndPictureFitsItsControl)
     CheckModal(exitPanel);
     CAboutNewDlg about(&main);
     CheckModal(about);
-    CAboutDlg plainAbout(&main);
-    CheckModal(plainAbout);
 
     // The templates no window class builds yet, and the message box's frame.
     std::vector<int> rest;
