@@ -2,14 +2,13 @@
 
 #include <cstring>
 
+#include "adapter/driver_library/DeviceBroadcast.h"
 #include "platform/Clock.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 constexpr int TicksPerSurveyRequest = 60;
-constexpr uint32_t DeviceArrival = 0x8000;
-constexpr uint32_t DeviceNodesChanged = 7;
 }
 
 CAdapterWirelessZadidar::CAdapterWirelessZadidar(CDriverLibrary& library, const CPlatformServices& services)

@@ -4,7 +4,7 @@
 
 #include "adapter/CAdapterWirelessZadidar.h"
 #include "adapter/KeyDerivation.h"
-#include "adapter/ProfileSecurity.h"
+#include "adapter/driver_library/ProfileSecurity.h"
 #include "platform/SecureRandom.h"
 
 using namespace std::chrono_literals;
@@ -17,10 +17,6 @@ constexpr size_t DefaultPassphraseLength = 8;
 constexpr uint32_t DefaultSoftApFlags = ProfilePrivacy | (SecurityWpaPsk << 1) | ProfileInfrastructure |
                                         (CipherKindAes << 10);
 static_assert(DefaultSoftApFlags == 0xC0D);
-constexpr uint32_t KeyWpaPsk = 0x04;
-constexpr uint32_t CipherAes = 0x10;
-// Privacy, mode, infrastructure, 802.1X and cipher: what the open copy drops.
-constexpr uint32_t OpenCopyMask = 0xFFFFF3E0;
 // Simplified Chinese: its default passphrase is fixed.
 constexpr uint32_t LanguageChinese = 0x0804;
 constexpr char ChineseDefaultPassphrase[] = "40718293";
@@ -78,7 +74,7 @@ void CAdapterWirelessZadidar::MakeDefaultSoftApProfile(VuvProfile& out)
     memcpy(out.ssid, ssid.data(), ssid.size());
     out.flags = DefaultSoftApFlags;
     out.channel = 1;
-    out.keyManagement = KeyWpaPsk;
+    out.keyManagement = KeyManagementWpaPsk;
     out.pairwiseCiphers = CipherAes;
     memcpy(out.passphrase, passphrase.data(), passphrase.size());
     out.passphraseLength = static_cast<uint32_t>(passphrase.size());
@@ -94,7 +90,7 @@ void CAdapterWirelessZadidar::GetSoftApSettings(NetworkDescription& out)
     out = {};
     memcpy(out.ssid, profile.ssid, sizeof out.ssid);
     if (profile.flags & ProfilePrivacy) {
-        out.securityKind = profile.keyManagement == KeyWpaPsk ? 3 : 4;
+        out.securityKind = profile.keyManagement == KeyManagementWpaPsk ? 3 : 4;
         size_t length = std::min<size_t>(profile.passphraseLength, sizeof out.passphrase);
         memcpy(out.passphrase, profile.passphrase, length);
         out.passphraseLength = static_cast<uint32_t>(length);
@@ -152,24 +148,23 @@ void CAdapterWirelessZadidar::ConfigureSoftAp(const VuvProfile& profile)
     if (!(p.flags & Profile8021x))
         lib.RT_ACM_Delete_AllProfiles();
 
-    // It comes up open first, under its own name.
-    VuvProfile open = p;
-    memcpy(open.profileName, open.ssid, sizeof open.ssid);
-    open.profileName[sizeof open.ssid] = '\0';
-    open.flags &= OpenCopyMask;
+    // It comes up under its own name with its security from the first moment:
+    // linked open and secured only afterwards, it let anyone in meanwhile.
+    p.flags &= ~Profile8021x;
+    memcpy(p.profileName, p.ssid, sizeof p.ssid);
+    p.profileName[sizeof p.ssid] = '\0';
     char name[33];
     char ssid[33];
-    CopyName(name, open.profileName, sizeof open.profileName);
-    CopyName(ssid, open.ssid, sizeof open.ssid);
-    lib.RT_ACM_LinkVuvProfileNew(open, name, ssid, 0, 1, 1);
+    CopyName(name, p.profileName, sizeof p.profileName);
+    CopyName(ssid, p.ssid, sizeof p.ssid);
+    lib.RT_ACM_LinkVuvProfileNew(p, name, ssid, 0, 1, 1);
     if (!WaitForAccessPoint()) {
-        lib.RT_ACM_LinkVuvProfileNew(open, name, ssid, 0, 1, 1);
+        lib.RT_ACM_LinkVuvProfileNew(p, name, ssid, 0, 1, 1);
         WaitForAccessPoint();
     }
 
     lib.RT_Set_Filter_Type(0);
     lib.RT_SetIsHidden_SSID(0);
-    p.flags &= ~Profile8021x;
     lib.RT_Set802_1xStatus(0);
     lib.RT_SetAUTOChannel(0);
     lib.RT_SetChannel(p.channel);

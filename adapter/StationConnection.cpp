@@ -5,7 +5,7 @@
 
 #include "adapter/CAdapterWirelessZadidar.h"
 #include "adapter/KeyDerivation.h"
-#include "adapter/ProfileSecurity.h"
+#include "adapter/driver_library/ProfileSecurity.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -13,46 +13,10 @@ namespace {
 constexpr size_t MaxSsid = 32;
 constexpr size_t HexPassphraseLength = 64;
 
-// Record and profile bits
-constexpr uint32_t CapabilityWpa = 0x02;
-constexpr uint32_t CipherTkip = 0x04;
-constexpr uint32_t CipherAes = 0x10;
-constexpr uint32_t KeyWpa = 0x02;
-constexpr uint32_t KeyWpaPsk = 0x04;
-constexpr uint32_t KeyWpa2 = 0x20;
-constexpr uint32_t KeyWpa2Psk = 0x40;
-constexpr uint32_t KeyMixedPsk = KeyWpaPsk | KeyWpa2Psk;
-constexpr uint32_t PreferWpa2Aes = 0x40;
-constexpr uint32_t PreferWpa2Tkip = 0x20;
-constexpr uint32_t PreferWpaTkip = 0x02;
-constexpr uint32_t PreferWpaAes = 0x04;
-constexpr uint32_t Profile8021xExtra = 0x0C0; // bits 6-7, cleared with the 802.1X marker
-
 // Description security kinds
 constexpr uint32_t KindWep = 2;
 constexpr uint32_t KindWpaPsk = 3;
 constexpr uint32_t KindWpa2Psk = 4;
-
-constexpr uint32_t RequestFetchHandover = 0x813BFE20;
-constexpr uint32_t RequestGiveHandover = 0x813BFE1C;
-
-// Key-handover buffer offsets
-constexpr size_t HandoverSsidLength = 4;
-constexpr size_t HandoverSsid = 8;
-constexpr size_t HandoverBssid = 44;
-constexpr size_t HandoverPmkLength = 52;
-constexpr size_t HandoverPmk = 56;
-constexpr size_t HandoverWpa2 = 570;
-
-void SetMode(VuvProfile& profile, SecurityMode mode)
-{
-    profile.flags = (profile.flags & ~ProfileModeMask) | (static_cast<uint32_t>(mode) << 1);
-}
-
-void SetCipher(VuvProfile& profile, CipherKind cipher)
-{
-    profile.flags = (profile.flags & ~ProfileCipherMask) | (static_cast<uint32_t>(cipher) << 10);
-}
 
 // A key index outside 0..3 would address beyond the four key slots; it falls
 // back to key 0.
@@ -208,18 +172,18 @@ void CAdapterWirelessZadidar::BuildProfileFromNetwork(const NetworkRecord& recor
             profile.keyManagement |= CipherTkip;
         else if (profile.pairwiseCiphers & CipherAes)
             profile.keyManagement |= CipherAes;
-        if (profile.keyManagement & KeyWpaPsk)
+        if (profile.keyManagement & KeyManagementWpaPsk)
             SetMode(profile, SecurityWpaPsk);
-        else if (profile.keyManagement & KeyWpa2Psk)
+        else if (profile.keyManagement & KeyManagementWpa2Psk)
             SetMode(profile, SecurityWpa2Psk);
     }
 
     profile.keyIndex = 0;
 
-    if (profile.keyManagement & KeyWpa) {
+    if (profile.keyManagement & KeyManagementWpa) {
         profile.flags = (profile.flags | Profile8021x) & ~(Profile8021xWpa2 | Profile8021xExtra);
         SetCipher(profile, (profile.pairwiseCiphers & CipherAes) ? CipherKindAes : CipherKindTkip);
-    } else if (profile.keyManagement & KeyWpa2) {
+    } else if (profile.keyManagement & KeyManagementWpa2) {
         profile.flags = (profile.flags | Profile8021x | Profile8021xWpa2) & ~Profile8021xExtra;
         bool tkipOnly = !(profile.pairwiseCiphers & CipherAes) && (profile.pairwiseCiphers & CipherTkip);
         SetCipher(profile, tkipOnly ? CipherKindTkip : CipherKindAes);
@@ -227,7 +191,7 @@ void CAdapterWirelessZadidar::BuildProfileFromNetwork(const NetworkRecord& recor
 
     profile.mixedPreference = record.mixedPreference;
 
-    if (profile.keyManagement == KeyMixedPsk) {
+    if (profile.keyManagement == KeyManagementMixedPsk) {
         struct Choice {
             uint32_t preference;
             SecurityMode mode;
@@ -236,10 +200,10 @@ void CAdapterWirelessZadidar::BuildProfileFromNetwork(const NetworkRecord& recor
             uint32_t pairwiseCiphers;
         };
         static constexpr Choice choices[] = {
-            {PreferWpa2Aes, SecurityWpa2Psk, CipherKindAes, KeyWpa2Psk, CipherAes},
-            {PreferWpa2Tkip, SecurityWpa2Psk, CipherKindTkip, KeyWpa2Psk, CipherTkip},
-            {PreferWpaTkip, SecurityWpaPsk, CipherKindTkip, KeyWpaPsk, CipherTkip},
-            {PreferWpaAes, SecurityWpaPsk, CipherKindAes, KeyWpaPsk, CipherAes},
+            {PreferWpa2Aes, SecurityWpa2Psk, CipherKindAes, KeyManagementWpa2Psk, CipherAes},
+            {PreferWpa2Tkip, SecurityWpa2Psk, CipherKindTkip, KeyManagementWpa2Psk, CipherTkip},
+            {PreferWpaTkip, SecurityWpaPsk, CipherKindTkip, KeyManagementWpaPsk, CipherTkip},
+            {PreferWpaAes, SecurityWpaPsk, CipherKindAes, KeyManagementWpaPsk, CipherAes},
         };
         for (const Choice& choice : choices) {
             if (profile.mixedPreference & choice.preference) {
@@ -252,8 +216,8 @@ void CAdapterWirelessZadidar::BuildProfileFromNetwork(const NetworkRecord& recor
         }
     }
 
-    if (profile.keyManagement == KeyWpaPsk || profile.keyManagement == KeyWpa2Psk) {
-        SetMode(profile, profile.keyManagement == KeyWpaPsk ? SecurityWpaPsk : SecurityWpa2Psk);
+    if (profile.keyManagement == KeyManagementWpaPsk || profile.keyManagement == KeyManagementWpa2Psk) {
+        SetMode(profile, profile.keyManagement == KeyManagementWpaPsk ? SecurityWpaPsk : SecurityWpa2Psk);
         SetCipher(profile, (profile.pairwiseCiphers & CipherAes) ? CipherKindAes : CipherKindTkip);
     }
 
@@ -263,8 +227,8 @@ void CAdapterWirelessZadidar::BuildProfileFromNetwork(const NetworkRecord& recor
         SetCipher(profile, CipherWep);
     }
 
-    if (privacy && (profile.keyManagement == KeyMixedPsk || profile.keyManagement == KeyWpaPsk ||
-                    profile.keyManagement == KeyWpa2Psk)) {
+    if (privacy && (profile.keyManagement == KeyManagementMixedPsk || profile.keyManagement == KeyManagementWpaPsk ||
+                    profile.keyManagement == KeyManagementWpa2Psk)) {
         CopyPassphrase(profile, description);
         SetKeyFromPassphrase(profile);
         if (profile.passphraseLength != HexPassphraseLength) {
@@ -292,10 +256,10 @@ void CAdapterWirelessZadidar::BuildProfileFromDescription(const NetworkDescripti
         profile.capability = CapabilityWpa;
         if (description.securityKind == KindWpaPsk) {
             SetMode(profile, SecurityWpaPsk);
-            profile.keyManagement = KeyWpaPsk;
+            profile.keyManagement = KeyManagementWpaPsk;
         } else {
             SetMode(profile, SecurityWpa2Psk);
-            profile.keyManagement = KeyWpa2Psk;
+            profile.keyManagement = KeyManagementWpa2Psk;
         }
         bool aes = description.cipher == 0;
         SetCipher(profile, aes ? CipherKindAes : CipherKindTkip);

@@ -3,7 +3,7 @@
 
 #include "adapter/CAdapterWirelessZadidar.h"
 #include "adapter/KeyDerivation.h"
-#include "adapter/ProfileSecurity.h"
+#include "adapter/driver_library/ProfileSecurity.h"
 
 using namespace std::chrono_literals;
 
@@ -13,35 +13,9 @@ constexpr int WpsPolls = 120;
 constexpr size_t MaxSsid = 32;
 constexpr size_t HexKeyLength = 64;
 
-// Credential attribute bits
-constexpr uint32_t AuthOpen = 0x0001;
-constexpr uint32_t AuthWpaPsk = 0x0002;
-constexpr uint32_t AuthWpa2Psk = 0x0020;
-constexpr uint32_t EncryptionNone = 0x0001;
-constexpr uint32_t EncryptionWep = 0x0002;
-constexpr uint32_t EncryptionTkip = 0x0004;
-constexpr uint32_t EncryptionAes = 0x0008;
-
-// Profile bits
-constexpr uint32_t CapabilityWpa = 0x02;
-constexpr uint32_t CipherTkip = 0x04;
-constexpr uint32_t CipherAes = 0x10;
-constexpr uint32_t KeyWpaPsk = 0x04;
-constexpr uint32_t KeyWpa2Psk = 0x40;
-
 // The library's methods
 constexpr int MethodFlagPin = 1;
 constexpr int MethodFlagPushButton = 2;
-
-void SetMode(VuvProfile& profile, SecurityMode mode)
-{
-    profile.flags = (profile.flags & ~ProfileModeMask) | (static_cast<uint32_t>(mode) << 1);
-}
-
-void SetCipher(VuvProfile& profile, CipherKind cipher)
-{
-    profile.flags = (profile.flags & ~ProfileCipherMask) | (static_cast<uint32_t>(cipher) << 10);
-}
 
 bool IsHexDigit(char c)
 {
@@ -212,12 +186,12 @@ void CAdapterWirelessZadidar::BuildProfileFromWpsCredential(const WpsCredential&
     profile.channel = 0;
     profile.keyIndex = 0;
 
-    if (credential.encryptionType == EncryptionNone)
+    if (credential.encryptionType == WpsEncryptionNone)
         return;
     profile.flags |= ProfilePrivacy;
 
-    if (credential.encryptionType == EncryptionWep) {
-        SetMode(profile, credential.authType == AuthOpen ? SecurityWepOpen : SecurityWepShared);
+    if (credential.encryptionType == WpsEncryptionWep) {
+        SetMode(profile, credential.authType == WpsAuthOpen ? SecurityWepOpen : SecurityWepShared);
         SetCipher(profile, CipherWep);
         profile.keyIndex = credential.wepKeyIndex < 4 ? credential.wepKeyIndex : 0;
         SetWepKeysFromCredential(credential, profile);
@@ -232,18 +206,19 @@ void CAdapterWirelessZadidar::BuildProfileFromWpsCredential(const WpsCredential&
     // Routers in WPA/WPA2 mixed mode send both authentication bits, often
     // with both cipher bits: the profile takes the strongest pair both
     // allow, WPA2 before WPA and AES before TKIP.
-    bool wpa2 = credential.authType & AuthWpa2Psk;
-    bool wpa = credential.authType & AuthWpaPsk;
+    bool wpa2 = credential.authType & WpsAuthWpa2Psk;
+    bool wpa = credential.authType & WpsAuthWpaPsk;
     if (wpa2 || wpa) {
         SetMode(profile, wpa2 ? SecurityWpa2Psk : SecurityWpaPsk);
-        profile.keyManagement = wpa2 ? KeyWpa2Psk : KeyWpaPsk;
+        profile.keyManagement = wpa2 ? KeyManagementWpa2Psk : KeyManagementWpaPsk;
         profile.flags &= ~Profile8021x;
-        bool tkipOnly = (credential.encryptionType & EncryptionTkip) && !(credential.encryptionType & EncryptionAes);
+        bool tkipOnly =
+            (credential.encryptionType & WpsEncryptionTkip) && !(credential.encryptionType & WpsEncryptionAes);
         SetCipher(profile, tkipOnly ? CipherKindTkip : CipherKindAes);
         profile.pairwiseCiphers = profile.groupCiphers = tkipOnly ? CipherTkip : CipherAes;
     }
 
-    if (credential.encryptionType & (EncryptionTkip | EncryptionAes)) {
+    if (credential.encryptionType & (WpsEncryptionTkip | WpsEncryptionAes)) {
         const char* key = profile.passphrase;
         if (keyLength == HexKeyLength && std::all_of(key, key + HexKeyLength, IsHexDigit)) {
             HexToBytes(key, HexKeyLength, profile.pmk, sizeof profile.pmk);

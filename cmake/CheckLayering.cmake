@@ -1,14 +1,16 @@
 # Run as a test (cmake -DSOURCE_DIR=... -P CheckLayering.cmake): every folder
 # of the product includes only its own headers and those of the layers below
-# it, and Qt only inside ui/framework/. The composition root (program/), the
-# tools and the tests may include everything.
+# it, Qt only inside ui/framework/ and sdbus-c++ only inside nm/. The
+# composition root (program/), the tools and the tests may include everything.
 #
 #   program -> ui -> shell -> adapter -> adapter/driver_library -> platform
 #                              sim   -> adapter/driver_library -> platform
+#                              nm    -> adapter/driver_library -> platform
 set(below_platform platform)
 set(below_driver_library adapter/driver_library platform)
 set(below_adapter adapter adapter/driver_library platform)
 set(below_sim sim adapter/driver_library platform)
+set(below_nm nm adapter/driver_library platform)
 set(below_shell shell adapter adapter/driver_library platform)
 set(below_ui ui shell adapter adapter/driver_library platform)
 
@@ -23,7 +25,7 @@ function(layer_of path out)
 endfunction()
 
 set(faults "")
-foreach(folder platform adapter/driver_library adapter sim shell ui)
+foreach(folder platform adapter/driver_library adapter sim nm shell ui)
   layer_of("${folder}/" layer)
   string(REGEX REPLACE ".*/" "" key "${layer}")
   set(allowed ${below_${key}})
@@ -44,6 +46,8 @@ foreach(folder platform adapter/driver_library adapter sim shell ui)
         endif()
       elseif(line MATCHES "<Q" AND NOT name MATCHES "^ui/framework/")
         string(APPEND faults "  ${name}: ${line} (Qt stays inside ui/framework/)\n")
+      elseif(line MATCHES "<sdbus" AND NOT name MATCHES "^nm/")
+        string(APPEND faults "  ${name}: ${line} (sdbus-c++ stays inside nm/)\n")
       endif()
     endforeach()
   endforeach()

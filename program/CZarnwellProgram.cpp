@@ -2,11 +2,12 @@
 
 #include <cstdio>
 
-#include "sim/CSimMachine.h"
+#include "adapter/driver_library/CMachine.h"
 #include "ui/CApplicationDlg.h"
 #include "ui/framework/CUi.h"
 
-CZarnwellProgram::CZarnwellProgram(CSimMachine& machine) : app(machine.library, machine.services), machine(machine)
+CZarnwellProgram::CZarnwellProgram(CMachine& machine)
+    : app(machine.Library(), machine.Services()), machine(machine)
 {
 }
 
@@ -27,7 +28,7 @@ void CZarnwellProgram::Run(const std::vector<std::string>& arguments)
 
 void CZarnwellProgram::RunMainWindow()
 {
-    CUi windows(machine.services.clock, app.exeDir + "dialogs/");
+    CUi windows(machine.Services().clock, app.exeDir + "dialogs/");
     CApplicationDlg mainWindow;
     // Plugging and unplugging reach the main window as the system's notification would.
     machine.SetDeviceChangeListener(

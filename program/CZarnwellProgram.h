@@ -8,11 +8,11 @@
 #include "shell/CApplicationApp.h"
 
 class CApplicationDlg;
-class CSimMachine;
+class CMachine;
 class CUi;
 
-// The whole program on a simulated machine, started the way the executable
-// starts it: the application object over the machine's library and services,
+// The whole program on a machine, started the way the executable starts it:
+// the application object over the machine's library and services,
 // its start-up (CApplicationApp::StartUp, the install folder from the system's
 // module path), the control socket once this process may run, and the main
 // window's loop until Exit, with plug and unplug reaching the window as the
@@ -20,7 +20,7 @@ class CUi;
 // tests run it on a mock clock.
 class CZarnwellProgram {
 public:
-    explicit CZarnwellProgram(CSimMachine& machine);
+    explicit CZarnwellProgram(CMachine& machine);
     CZarnwellProgram(const CZarnwellProgram&) = delete;
     CZarnwellProgram& operator=(const CZarnwellProgram&) = delete;
 
@@ -33,7 +33,7 @@ public:
     // asked for before the main window runs ends it as it starts.
     void RequestEnd();
 
-    // Where zarnwell-sim reaches the world; empty: no control socket.
+    // Where zarnwell-sim reaches the machine; empty: no control socket.
     std::string controlPath;
     // On the UI thread, once the main window exists and before its loop runs.
     std::function<void(CUi&, CApplicationDlg&)> onMainWindow;
@@ -43,7 +43,7 @@ public:
 private:
     void RunMainWindow();
 
-    CSimMachine& machine;
+    CMachine& machine;
     std::mutex mutex;
     CUi* ui = nullptr;         // guarded by mutex, set while the main window runs
     bool endRequested = false; // guarded by mutex

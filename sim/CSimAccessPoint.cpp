@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <cstdio>
 
 namespace {
 
@@ -23,12 +24,13 @@ void CSimAccessPoint::Changed(Ms now)
     changedAt = now;
 }
 
-void CSimAccessPoint::Start(Ms now, std::string_view name, int newChannel, Ms delay)
+void CSimAccessPoint::Start(Ms now, std::string_view name, int newChannel, const LinkSecurity& given, Ms delay)
 {
     running = true;
     upAt = now + delay;
     ssid = std::string(name);
     channel = newChannel;
+    security = given;
     Changed(upAt);
 }
 
@@ -48,63 +50,77 @@ void CSimAccessPoint::Reset(Ms now)
     Changed(now);
 }
 
-void CSimAccessPoint::Configure(Ms now, std::string_view name, const CSimStationConfig& station)
+void CSimAccessPoint::Configure(Ms now, std::string_view name, const CLinkSettings& settings)
 {
     ssid = std::string(name);
-    channel = station.Channel();
-    privacy = station.Privacy();
-    authMode = station.AuthMode();
-    encryptionStatus = station.EncryptionStatus();
+    channel = settings.Channel();
+    LinkSecurity configured = settings.Security(true);
+    configured.passphrase = security.passphrase;
+    configured.pmk = security.pmk;
+    security = configured;
     Changed(std::max(now, upAt));
 }
 
 void CSimAccessPoint::SetPassphrase(Ms now, std::string_view text, bool binary)
 {
-    passphrase = std::string(text);
-    binaryKey = binary;
+    security.passphrase.reset();
+    security.pmk.reset();
+    if (!binary) {
+        security.passphrase = std::string(text);
+    } else if (text.size() == 32) {
+        std::array<uint8_t, 32> key{};
+        std::memcpy(key.data(), text.data(), key.size());
+        security.pmk = key;
+    }
     Changed(std::max(now, upAt));
 }
 
 SimSecurity CSimAccessPoint::Security() const
 {
-    // The library's numbering of the WPA pairs, as the station side uses it;
-    // the other modes are open system or WEP by the privacy bit.
-    switch (authMode) {
-    case 3:
-    case 6: return SecurityWpaPsk;
-    case 4:
-    case 7: return SecurityWpa2Psk;
-    default: return privacy ? SecurityWep : SecurityOpen;
+    switch (security.suite) {
+    case SuiteWpaPsk: return SecurityWpaPsk;
+    case SuiteWpa2Psk: return SecurityWpa2Psk;
+    case SuiteWep: return SecurityWep;
+    default: return SecurityOpen;
     }
 }
 
 uint32_t CSimAccessPoint::Cipher() const
 {
-    SimSecurity security = Security();
-    if (security != SecurityWpaPsk && security != SecurityWpa2Psk)
-        return 0;
-    return encryptionStatus == 4 ? CipherTkip : CipherAes;
+    SimSecurity kind = Security();
+    return kind == SecurityWpaPsk || kind == SecurityWpa2Psk ? security.cipher : 0;
+}
+
+std::string CSimAccessPoint::Passphrase() const
+{
+    if (security.passphrase)
+        return *security.passphrase;
+    std::string text;
+    if (security.pmk)
+        for (uint8_t byte : *security.pmk) {
+            char digits[3];
+            std::snprintf(digits, sizeof digits, "%02x", byte);
+            text += digits;
+        }
+    return text;
 }
 
 bool CSimAccessPoint::Admits(const SimPhone& phone) const
 {
-    SimSecurity security = Security();
+    SimSecurity kind = Security();
     // A phone expects what it was told: no passphrase means an open network.
-    SimSecurity expected = phone.security.value_or(phone.passphrase.empty() ? SecurityOpen : security);
-    if (expected != security || (security == SecurityOpen) != phone.passphrase.empty())
+    SimSecurity expected = phone.security.value_or(phone.passphrase.empty() ? SecurityOpen : kind);
+    if (expected != kind || (kind == SecurityOpen) != phone.passphrase.empty())
         return false;
-    if (security == SecurityOpen)
+    if (kind == SecurityOpen)
         return true;
-    if (security == SecurityWep)
-        return false; // the access point was never given a WEP key
+    if (kind == SecurityWep)
+        return false; // phones here know no WEP keys
     std::array<uint8_t, 32> ours{};
-    if (binaryKey) {
-        if (passphrase.size() != 32)
-            return false;
-        std::memcpy(ours.data(), passphrase.data(), 32);
-    } else if (!SimDerivePmk(passphrase, ssid, ours)) {
+    if (security.pmk)
+        ours = *security.pmk;
+    else if (!security.passphrase || !SimDerivePmk(*security.passphrase, ssid, ours))
         return false;
-    }
     std::array<uint8_t, 32> theirs{};
     return (HexKey(phone.passphrase, theirs) || SimDerivePmk(phone.passphrase, ssid, theirs)) && theirs == ours;
 }

@@ -6,19 +6,21 @@
 #include <string_view>
 
 #include "platform/Clock.h"
-#include "sim/CSimStationConfig.h"
+#include "adapter/driver_library/CLinkSettings.h"
 #include "sim/SimPhone.h"
 
 // The adapter's own access point in access-point mode: its settings, and
-// whether a phone's credentials fit them. Every change of its settings, and
+// whether a phone's credentials fit them. At every moment it runs what it
+// was last given: the profile it was linked with, then what the RT_Set calls
+// and the passphrase call change. Every change of its settings, and
 // every start and stop, is a new generation that the phones see: they drop
 // and join again. Part of the world's state: used only under the world's
 // mutex.
 class CSimAccessPoint {
 public:
     // RT_ACM_LinkVuvProfileNew with the access-point flags: it comes up under
-    // `name` on `channel` once `delay` has passed.
-    void Start(Ms now, std::string_view name, int channel, Ms delay);
+    // `name` on `channel`, running `security`, once `delay` has passed.
+    void Start(Ms now, std::string_view name, int channel, const LinkSecurity& security, Ms delay);
     // It stops announcing; its settings stay for the next start.
     void Stop(Ms now);
     // Stopped, its settings gone; still a new generation for the phones.
@@ -26,8 +28,9 @@ public:
     bool Started() const { return running; }
     // Started and announcing.
     bool Up(Ms now) const { return running && now >= upAt; }
-    // RT_SetSSID: it takes its name, and the channel and security configured before it.
-    void Configure(Ms now, std::string_view name, const CSimStationConfig& station);
+    // RT_SetSSID: it takes its name, and the channel and security configured
+    // before it; its key stays the one it was given.
+    void Configure(Ms now, std::string_view name, const CLinkSettings& settings);
     // RT_AP_SetPassphrase: a text, or the 32-byte binary key.
     void SetPassphrase(Ms now, std::string_view passphrase, bool binaryKey);
 
@@ -37,7 +40,8 @@ public:
     SimSecurity Security() const;
     // CipherTkip or CipherAes; 0 without WPA.
     uint32_t Cipher() const;
-    const std::string& Passphrase() const { return passphrase; }
+    // The passphrase, or a key given as such in hexadecimal.
+    std::string Passphrase() const;
 
     int Generation() const { return generation; }
     Ms ChangedAt() const { return changedAt; }
@@ -51,11 +55,7 @@ private:
     Ms upAt{0};
     std::string ssid;
     int channel = 1;
-    bool privacy = false;
-    int authMode = 0;
-    int encryptionStatus = 1;
-    std::string passphrase;
-    bool binaryKey = false;
+    LinkSecurity security;
     int generation = 0;
     Ms changedAt{0};
 };

@@ -7,14 +7,6 @@
 
 #include "sim/SimLibraryText.h"
 
-namespace {
-
-constexpr uint32_t RequestQueryHandover = 0x813BFE20;
-constexpr uint32_t RequestSetHandover = 0x813BFE1C;
-constexpr uint32_t OidAddKey = 0x0D01011D;
-
-} // namespace
-
 void CSimDriverLibrary::RT_GetAdapterList(AdapterList& list, int)
 {
     auto w = world.Lock();
@@ -143,7 +135,7 @@ void CSimDriverLibrary::RT_GetStatusSecurityInfo(int& encryption, int& authentic
     auto w = world.Lock();
     if (!w.Session())
         return;
-    SimLinkSecurity security = w.LinkState() == LinkUp ? w.Link().Security() : SimLinkSecurity{};
+    LinkSecurityInfo security = w.LinkState() == LinkUp ? w.Link().Security() : LinkSecurityInfo{};
     encryption = security.encryption;
     authentication = security.authentication;
 }
@@ -195,11 +187,8 @@ void CSimDriverLibrary::RT_SetChannel(int channel)
 void CSimDriverLibrary::RT_SetBSSID(const uint8_t (&bssid)[6])
 {
     auto w = world.Lock();
-    if (!w.Session())
-        return;
-    std::array<uint8_t, 6> value{};
-    std::copy(bssid, bssid + 6, value.begin());
-    w.Station().SetBssid(value);
+    if (w.Session())
+        w.Station().SetBssid(bssid);
 }
 
 int CSimDriverLibrary::RT_GetPowerSaveMode()
@@ -303,26 +292,17 @@ void CSimDriverLibrary::RT_CustomRequest(uint32_t request, KeyHandoverBuffer& bu
     if (!w.Session() || length != int(sizeof buffer.bytes))
         return;
     // The library keeps the last key handover and hands it back on a query.
-    if (request == RequestQueryHandover)
+    if (request == RequestFetchHandover)
         buffer = w.Station().Handover();
-    else if (request == RequestSetHandover)
+    else if (request == RequestGiveHandover)
         w.Station().SetHandover(buffer);
 }
 
 void CSimDriverLibrary::RT_SetOID(uint32_t oid, OidBuffer& buffer, int length)
 {
     auto w = world.Lock();
-    if (!w.Session() || oid != OidAddKey || length < 72 || length > int(sizeof buffer.bytes))
-        return;
-    // The add-key record starts at offset 8: key length at +8, the key at +32.
-    const uint8_t* record = buffer.bytes + 8;
-    uint32_t keyLength = 0;
-    std::memcpy(&keyLength, record + 8, 4);
-    if (keyLength != 32)
-        return;
-    std::array<uint8_t, 32> key{};
-    std::memcpy(key.data(), record + 32, 32);
-    w.Station().SetAdhocKey(key);
+    if (w.Session())
+        w.Station().SetOid(oid, buffer, length);
 }
 
 void CSimDriverLibrary::RT_ADD_PSK_CONX(const char (&passphrase)[256], const uint32_t& length)
@@ -353,7 +333,7 @@ void CSimDriverLibrary::RT_PasswordHash(const char* passphrase, int length, cons
         std::copy(pmk.begin(), pmk.end(), out);
 }
 
-void CSimDriverLibrary::RT_ACM_LinkVuvProfileNew(const VuvProfile&, const char (&)[33], const char (&ssid)[33],
+void CSimDriverLibrary::RT_ACM_LinkVuvProfileNew(const VuvProfile& profile, const char (&)[33], const char (&ssid)[33],
                                                  int infrastructure, int flag1, int flag2)
 {
     auto w = world.Lock();
@@ -362,7 +342,8 @@ void CSimDriverLibrary::RT_ACM_LinkVuvProfileNew(const VuvProfile&, const char (
     std::string name = SimText(ssid, 32);
     if (flag1 == 1 && flag2 == 1) {
         if (w.ApMode())
-            w.AccessPoint().Start(w.Now(), name, w.Station().Channel(), w.Settings().linkDelay);
+            w.AccessPoint().Start(w.Now(), name, w.Station().Channel(), ProfileLinkSecurity(profile),
+                                  w.Settings().linkDelay);
         return;
     }
     if (flag1 == 0 && flag2 == 0 && !w.ApMode())

@@ -2,18 +2,20 @@
 
 #include <algorithm>
 
-void CSimLink::Start(Ms now, const SimNetwork& network, bool infra, const CSimStationConfig& stationConfig,
+#include "sim/SimAcceptance.h"
+
+void CSimLink::Start(Ms now, const SimNetwork& network, bool infra, const LinkSecurity& stationSecurity,
                      Ms linkDelay, Ms dhcpDelay)
 {
     *this = CSimLink{};
     active = true;
-    accepted = stationConfig.AcceptedBy(network, infra, security);
+    accepted = SimAccepts(stationSecurity, network, infra, info);
     infrastructure = infra;
     bssid = network.bssid;
     ssid = network.ssid;
     upAt = now + linkDelay;
     addressAt = upAt + dhcpDelay;
-    config = stationConfig;
+    security = stationSecurity;
 }
 
 SimLinkState CSimLink::State(Ms now)
@@ -34,7 +36,7 @@ void CSimLink::Renew(Ms now, Ms dhcpDelay)
 bool CSimLink::SurvivesChange(const SimNetwork& changed) const
 {
     // A station whose credentials no longer fit, or that it can no longer hear, is gone.
-    SimLinkSecurity unused;
+    LinkSecurityInfo unused;
     return changed.inRange && changed.bssid == bssid && changed.ssid == ssid &&
-           (!accepted || config.AcceptedBy(changed, infrastructure, unused));
+           (!accepted || SimAccepts(security, changed, infrastructure, unused));
 }

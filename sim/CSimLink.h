@@ -5,7 +5,8 @@
 #include <string>
 
 #include "platform/Clock.h"
-#include "sim/CSimStationConfig.h"
+#include "adapter/driver_library/CLinkSettings.h"
+#include "sim/SimNetwork.h"
 
 enum SimLinkState {
     LinkDown,
@@ -19,8 +20,8 @@ enum SimLinkState {
 // under the world's mutex.
 class CSimLink {
 public:
-    // Associates with `network`; it judges `config` at once.
-    void Start(Ms now, const SimNetwork& network, bool infrastructure, const CSimStationConfig& config,
+    // Associates with `network`; it judges `security` at once.
+    void Start(Ms now, const SimNetwork& network, bool infrastructure, const LinkSecurity& security,
                Ms linkDelay, Ms dhcpDelay);
     void Drop() { *this = CSimLink{}; }
 
@@ -29,7 +30,7 @@ public:
     bool Active() const { return active; }
     const std::array<uint8_t, 6>& Bssid() const { return bssid; }
     const std::string& Ssid() const { return ssid; }
-    const SimLinkSecurity& Security() const { return security; }
+    const LinkSecurityInfo& Security() const { return info; }
     // The lease is there: not released, and its delay has passed.
     bool Leased(Ms now) const { return !released && now >= addressAt; }
     void Release() { released = true; }
@@ -46,6 +47,6 @@ private:
     Ms upAt{0};
     Ms addressAt{0};
     bool released = false;
-    SimLinkSecurity security;
-    CSimStationConfig config; // kept to judge again when the network changes
+    LinkSecurityInfo info;
+    LinkSecurity security; // kept to judge again when the network changes
 };

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "adapter/driver_library/CMachine.h"
 #include "platform/CLauncher.h"
 #include "platform/CPlatformServices.h"
 #include "sim/CSimControlServer.h"
@@ -30,7 +31,7 @@ class CSystem;
 //
 // The program gets `library` and `services`; both stay valid while the
 // machine exists, so whatever uses them goes first.
-class CSimMachine {
+class CSimMachine final : public CMachine {
 public:
     // `system` and `registry` are the real platform's (or a test's); the
     // machine answers its connection-name key in `registry` while it exists.
@@ -42,16 +43,13 @@ public:
     // Reads a world file into the world (LoadSimWorld).
     bool LoadWorld(const std::string& path, std::vector<std::string>& problems);
 
-    // The control socket at `path`, so that zarnwell-sim changes the world;
-    // false when it cannot serve there. StopControl ends it: no more changes
-    // from outside.
-    bool StartControl(const std::string& path);
-    void StopControl();
-
-    // Where plug and unplug go, as (event type, event data) the way the
-    // system notifies its windows; nullptr drops them. Replacing it waits for
-    // a call in flight, so what the old one points to may go once this returns.
-    void SetDeviceChangeListener(std::function<void(uint32_t, const void*)> listener);
+    CDriverLibrary& Library() override { return library; }
+    const CPlatformServices& Services() override { return services; }
+    // Plug and unplug.
+    void SetDeviceChangeListener(std::function<void(uint32_t, const void*)> listener) override;
+    // The control socket changes the world; stopped, no more changes from outside.
+    bool StartControl(const std::string& path) override;
+    void StopControl() override;
 
     CSimWorld world;
     CSimDriverLibrary library;

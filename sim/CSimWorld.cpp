@@ -4,8 +4,8 @@
 #include <bitset>
 #include <cstring>
 
-#include "sim/SimDeviceBroadcast.h"
-#include "sim/SimWpsPin.h"
+#include "adapter/driver_library/DeviceBroadcast.h"
+#include "adapter/driver_library/WpsPin.h"
 
 CSimWorld::CSimWorld(CClock& clock) : clock(clock)
 {
@@ -198,7 +198,7 @@ bool CSimWorld::PressRouterWps(std::string_view ssidOrBssid, std::string& error)
 
 bool CSimWorld::EnterRouterPin(std::string_view ssidOrBssid, std::string_view pin, std::string& error)
 {
-    if (!SimWpsPinValid(pin)) {
+    if (!WpsPinValid(pin)) {
         error = "the router refuses " + SimQuoted(pin) + ": not a PIN of 4 digits or 8 with their checksum";
         return false;
     }
@@ -515,7 +515,7 @@ void CSimWorld::LoseSessionLocked()
 {
     session = false;
     link.Drop();
-    station = CSimStationConfig{};
+    station = CLinkSettings{};
     accessPoint.Reset(clock.Now());
     hostedNetwork.Stop();
     wps.Stop();
@@ -535,12 +535,10 @@ SimNetwork* CSimWorld::FindLocked(const std::array<uint8_t, 6>& bssid)
 
 void CSimWorld::NotifyDevice(uint32_t eventType)
 {
-    SimDeviceBroadcast record{};
+    DeviceBroadcast record;
     {
         std::lock_guard lock(mutex);
-        record.size = sizeof record;
-        record.deviceType = DeviceTypeInterface;
-        std::strncpy(record.name, settings.name.c_str(), sizeof record.name - 1);
+        record = MakeDeviceBroadcast(settings.name);
     }
     // The call runs under the listener's own lock, so that replacing the
     // listener waits for it. No deadlock: listeners only post the
@@ -582,7 +580,7 @@ void CSimWorld::Locked::CloseSession()
     world.session = false;
     world.link.Drop();
     world.accessPoint.Stop(now);
-    world.station = CSimStationConfig{};
+    world.station = CLinkSettings{};
 }
 
 void CSimWorld::Locked::SetRadio(bool on)
@@ -601,7 +599,7 @@ std::string CSimWorld::Locked::NextPin()
     uint64_t seed = 0;
     for (uint8_t byte : world.settings.mac)
         seed = seed << 8 | byte;
-    return SimWpsPin(seed ^ (uint64_t(++world.pinCounter) << 48));
+    return WpsPinFrom(seed ^ (uint64_t(++world.pinCounter) << 48));
 }
 
 int CSimWorld::Locked::Survey(SurveyBuffer& buffer)
@@ -626,7 +624,7 @@ void CSimWorld::Locked::Rescan()
 void CSimWorld::Locked::Associate(std::string_view ssid, bool infrastructure)
 {
     world.link.Drop();
-    CSimStationConfig config = world.station.TakeForAssociation();
+    CLinkSettings config = world.station.TakeForAssociation();
     if (!world.radioOn || world.apMode || ssid.empty())
         return;
     const SimNetwork* best = nullptr;
@@ -634,7 +632,7 @@ void CSimWorld::Locked::Associate(std::string_view ssid, bool infrastructure)
     for (const SimNetwork& n : world.networks) {
         if (!n.inRange || n.ssid != ssid || n.infrastructure != infrastructure)
             continue;
-        if (config.HasBssid() && n.bssid != config.Bssid())
+        if (config.Bssid() && n.bssid != *config.Bssid())
             continue;
         int quality = n.QualityAt(now.count());
         if (quality > bestQuality) {
@@ -643,7 +641,8 @@ void CSimWorld::Locked::Associate(std::string_view ssid, bool infrastructure)
         }
     }
     if (best)
-        world.link.Start(now, *best, infrastructure, config, world.settings.linkDelay, world.settings.dhcpDelay);
+        world.link.Start(now, *best, infrastructure, config.Security(infrastructure), world.settings.linkDelay,
+                         world.settings.dhcpDelay);
 }
 
 void CSimWorld::Locked::Disassociate()

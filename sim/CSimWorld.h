@@ -16,7 +16,7 @@
 #include "sim/CSimLink.h"
 #include "sim/CSimPhones.h"
 #include "sim/CSimSharing.h"
-#include "sim/CSimStationConfig.h"
+#include "adapter/driver_library/CLinkSettings.h"
 #include "sim/CSimWps.h"
 #include "sim/SimAdapterSettings.h"
 #include "sim/SimComputerSettings.h"
@@ -115,7 +115,7 @@ public:
     SimStatus Status();
 
     // Called with (event type, event data) on plug and unplug, as the system
-    // notifies its windows; the data is a SimDeviceBroadcast. Replacing the
+    // notifies its windows; the data is a DeviceBroadcast. Replacing the
     // listener waits for a call in flight, so whatever the old one points to
     // may go once this returns. A listener must not replace the listener.
     void SetDeviceChangeListener(std::function<void(uint32_t, const void*)> listener);
@@ -191,7 +191,7 @@ private:
     bool buttonPressed = false;
     bool apMode = false;
     SimAdapterTuning tuning;
-    CSimStationConfig station;
+    CLinkSettings station;
     CSimLink link;
     CSimAccessPoint accessPoint;
     bool staticAddress = false;
@@ -272,7 +272,7 @@ public:
     // An empty or automatic address returns the adapter to DHCP.
     void SetAddress(bool automatic, std::string_view address);
 
-    CSimStationConfig& Station() { return world.station; }
+    CLinkSettings& Station() { return world.station; }
     CSimAccessPoint& AccessPoint() { return world.accessPoint; }
     CSimSharing& Sharing() { return world.sharing; }
     CSimDhcpServer& DhcpServer() { return world.dhcpServer; }

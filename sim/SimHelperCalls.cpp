@@ -7,7 +7,7 @@
 #include <iterator>
 
 #include "sim/CSimDriverLibrary.h"
-#include "sim/SimDeviceBroadcast.h"
+#include "adapter/driver_library/DeviceBroadcast.h"
 #include "sim/SimLibraryText.h"
 
 namespace {
@@ -131,20 +131,9 @@ void CSimDriverLibrary::ICS_DHCP_Enable(const char*, const char* server, const c
 bool CSimDriverLibrary::EnumDevicesChange(const char* deviceName, uint32_t eventType, const void* eventData,
                                           bool& removed, bool& concernsAdapter)
 {
-    if (!deviceName || !eventData || (eventType != DeviceArrival && eventType != DeviceRemoveComplete))
-        return false;
-    // Event data of another kind may be shorter: its size comes first.
-    uint32_t size = 0;
-    std::memcpy(&size, eventData, sizeof size);
-    if (size != sizeof(SimDeviceBroadcast))
-        return false;
-    SimDeviceBroadcast record;
-    std::memcpy(&record, eventData, sizeof record);
-    if (record.deviceType != DeviceTypeInterface ||
-        SimText(record.name, sizeof record.name) != SimText(deviceName, sizeof record.name))
+    if (!IsDeviceChangeOf(deviceName, eventType, eventData, removed))
         return false;
     concernsAdapter = true;
-    removed = eventType == DeviceRemoveComplete;
     return true;
 }
 

@@ -455,12 +455,12 @@ void SimNetwork::FillWpsCredential(WpsCredential& credential) const
     PutText(credential.ssid, sizeof credential.ssid, ssid);
     switch (security) {
     case SecurityOpen:
-        credential.authType = 0x01;
-        credential.encryptionType = 0x01;
+        credential.authType = WpsAuthOpen;
+        credential.encryptionType = WpsEncryptionNone;
         break;
     case SecurityWep: {
-        credential.authType = wepShared ? 0x04 : 0x01;
-        credential.encryptionType = 0x02;
+        credential.authType = wepShared ? WpsAuthShared : WpsAuthOpen;
+        credential.encryptionType = WpsEncryptionWep;
         // The keys as hexadecimal text; one length holds for all of them, so
         // only the keys as long as the one in use go along.
         size_t length = wepKeys[wepIndex].size();
@@ -473,9 +473,12 @@ void SimNetwork::FillWpsCredential(WpsCredential& credential) const
         break;
     }
     default: {
-        credential.authType = security == SecurityWpaPsk ? 0x02 : security == SecurityWpa2Psk ? 0x20 : 0x22;
+        credential.authType = security == SecurityWpaPsk    ? WpsAuthWpaPsk
+                              : security == SecurityWpa2Psk ? WpsAuthWpa2Psk
+                                                            : WpsAuthWpaPsk | WpsAuthWpa2Psk;
         uint32_t pairwise = OfferedPairwiseCiphers();
-        credential.encryptionType = (pairwise & CipherTkip ? 0x04 : 0) | (pairwise & CipherAes ? 0x08 : 0);
+        credential.encryptionType =
+            (pairwise & CipherTkip ? WpsEncryptionTkip : 0) | (pairwise & CipherAes ? WpsEncryptionAes : 0);
         PutText(credential.networkKey, sizeof credential.networkKey - 1, pskHex.empty() ? passphrase : pskHex);
         break;
     }

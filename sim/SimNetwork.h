@@ -18,15 +18,6 @@ enum SimSecurity {
     SecurityWpaWpa2Psk,
 };
 
-// NetworkRecord bits the simulated access points announce.
-constexpr uint32_t CipherTkip = 0x04;
-constexpr uint32_t CipherAes = 0x10;
-constexpr uint32_t KeyManagementWpa = 0x02;
-constexpr uint32_t KeyManagementWpaPsk = 0x04;
-constexpr uint32_t KeyManagementWpa2 = 0x20;
-constexpr uint32_t KeyManagementWpa2Psk = 0x40;
-constexpr uint32_t CapabilityWpa = 0x02;
-
 // One access point (or ad hoc network) of the simulated radio world. What it
 // offers and accepts follows from `security`, `ciphers` and the secrets alone.
 // The override fields change only what the survey announces, so that odd or

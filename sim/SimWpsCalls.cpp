@@ -5,7 +5,7 @@
 
 #include "sim/CSimDriverLibrary.h"
 #include "sim/SimLibraryText.h"
-#include "sim/SimWpsPin.h"
+#include "adapter/driver_library/WpsPin.h"
 
 void CSimDriverLibrary::RT_Debug_Methodflag(int method)
 {
@@ -70,5 +70,5 @@ void CSimDriverLibrary::RT_GEN_PIN(char (&pin)[9])
 bool CSimDriverLibrary::RT_VERIFY_PIN(const char* pin)
 {
     auto w = world.Lock();
-    return w.Session() && pin && SimWpsPinValid(SimText(pin, 9));
+    return w.Session() && pin && WpsPinValid(SimText(pin, 9));
 }

@@ -56,6 +56,23 @@ static_assert(offsetof(NetworkRecord, pairwiseCiphers) == 308);
 static_assert(offsetof(NetworkRecord, keyManagement) == 312);
 static_assert(offsetof(NetworkRecord, mixedPreference) == 324);
 
+// NetworkRecord.capability, and a profile's copy of it.
+constexpr uint32_t CapabilityWpa = 0x02; // WPA or WPA2 announced
+// pairwiseCiphers and groupCiphers.
+constexpr uint32_t CipherTkip = 0x04;
+constexpr uint32_t CipherAes = 0x10;
+// keyManagement.
+constexpr uint32_t KeyManagementWpa = 0x02;
+constexpr uint32_t KeyManagementWpaPsk = 0x04;
+constexpr uint32_t KeyManagementWpa2 = 0x20;
+constexpr uint32_t KeyManagementWpa2Psk = 0x40;
+constexpr uint32_t KeyManagementMixedPsk = KeyManagementWpaPsk | KeyManagementWpa2Psk;
+// mixedPreference: the pair a network offering both WPA-PSK and WPA2-PSK is joined with.
+constexpr uint32_t PreferWpa2Aes = 0x40;
+constexpr uint32_t PreferWpa2Tkip = 0x20;
+constexpr uint32_t PreferWpaTkip = 0x02;
+constexpr uint32_t PreferWpaAes = 0x04;
+
 constexpr int MaxNetworks = 128;
 
 struct SurveyBuffer {
@@ -106,18 +123,33 @@ constexpr uint32_t ProfileModeMask = 0x006;  // 0 WEP open / none, 1 WEP shared,
 constexpr uint32_t ProfileInfrastructure = 0x008;
 constexpr uint32_t Profile8021x = 0x010;
 constexpr uint32_t Profile8021xWpa2 = 0x020;
+constexpr uint32_t Profile8021xExtra = 0x0C0; // bits 6-7, cleared with the 802.1X marker
 constexpr uint32_t ProfileBuilt = 0x200;
 constexpr uint32_t ProfileCipherMask = 0xC00; // 1 WEP, 2 TKIP, 3 AES
 
-// RT_CustomRequest's key-handover buffer.
+// RT_CustomRequest's key-handover buffer: fetched from the library, then
+// given back with the WPA key of the network it names.
 struct KeyHandoverBuffer {
     uint8_t bytes[572];
 };
+constexpr uint32_t RequestFetchHandover = 0x813BFE20;
+constexpr uint32_t RequestGiveHandover = 0x813BFE1C;
+constexpr size_t HandoverSsidLength = 4; // u32
+constexpr size_t HandoverSsid = 8;
+constexpr size_t HandoverBssid = 44;
+constexpr size_t HandoverPmkLength = 52; // u32, 32
+constexpr size_t HandoverPmk = 56;
+constexpr size_t HandoverWpa2 = 570; // 0 for WPA-PSK, 1 otherwise
 
 // RT_SetOID's buffer.
 struct OidBuffer {
     uint8_t bytes[1000];
 };
+// The 802.11 add-key request: its record starts at offset 8 of the buffer.
+constexpr uint32_t OidAddKey = 0x0D01011D;
+constexpr size_t AddKeyRecord = 8;
+constexpr size_t AddKeyKeyLength = 8; // u32, within the record
+constexpr size_t AddKeyKey = 32;
 
 // RT_GetMacAddress's buffer: the six address bytes first.
 struct MacAddressBuffer {
@@ -144,6 +176,19 @@ static_assert(offsetof(WpsCredential, networkKey) == 44);
 static_assert(offsetof(WpsCredential, wepKeyTexts) == 109);
 static_assert(offsetof(WpsCredential, wepKeyIndex) == 216);
 static_assert(offsetof(WpsCredential, wepKeyTextLength) == 220);
+
+// WpsCredential.authType and encryptionType: the Wi-Fi Simple Configuration
+// attribute bits, as routers send them (a mixed WPA/WPA2 router sets two).
+constexpr uint32_t WpsAuthOpen = 0x0001;
+constexpr uint32_t WpsAuthWpaPsk = 0x0002;
+constexpr uint32_t WpsAuthShared = 0x0004;
+constexpr uint32_t WpsAuthWpa = 0x0008;
+constexpr uint32_t WpsAuthWpa2 = 0x0010;
+constexpr uint32_t WpsAuthWpa2Psk = 0x0020;
+constexpr uint32_t WpsEncryptionNone = 0x0001;
+constexpr uint32_t WpsEncryptionWep = 0x0002;
+constexpr uint32_t WpsEncryptionTkip = 0x0004;
+constexpr uint32_t WpsEncryptionAes = 0x0008;
 
 // One network connection of the machine, as the sharing library lists them.
 struct ConnectionEntry {

@@ -328,6 +328,50 @@ TEST_F(ModeSwitchingTest, APhoneIsCountedOnlyWithTheRightPassphrase)
     EXPECT_EQ(clients.size(), 1u);
 }
 
+// The settings editor's OK applies the access point's settings again while
+// sharing and the DHCP server run. At no moment may a phone that does not
+// know the password join it, nor be given an address.
+TEST_F(ModeSwitchingTest, NoPhoneWithoutThePasswordJoinsWhileTheSettingsAreApplied)
+{
+    SimAdapterSettings quick = world.Settings();
+    quick.linkDelay = 100ms; // phones nearby try a moment after the access point appears
+    world.Configure(quick);
+    // The new settings take a new session: the adapter starts over, as after a replug.
+    world.Unplug();
+    clock.FastForwardBy(1s);
+    world.Plug();
+    clock.FastForwardBy(3s);
+    ASSERT_EQ(adapter->adapterState, AdapterReady);
+    adapter->BeginSoftApMode();
+    ASSERT_TRUE(Switched());
+    ASSERT_TRUE(adapter->modeSwitchDone);
+    const VuvProfile profile = adapter->SoftApProfile();
+    for (auto [name, passphrase] : {std::pair<const char*, std::string>{"Owner", profile.passphrase},
+                                    {"Intruder", ""}}) {
+        SimPhone phone;
+        phone.name = name;
+        phone.ssid = profile.ssid;
+        phone.passphrase = passphrase;
+        std::string error;
+        ASSERT_TRUE(world.AddPhone(phone, error)) << error;
+    }
+    clock.FastForwardBy(1s);
+    ASSERT_EQ(world.Phones()[0].state, PhoneJoined);
+    ASSERT_EQ(world.Phones()[1].state, PhoneRefused);
+
+    NetworkDescription settings = {};
+    adapter->GetSoftApSettings(settings);
+    adapter->ApplySoftApSettings(settings);
+    for (Ms t = 0ms; t < 5s; t += 25ms) {
+        clock.FastForwardBy(25ms);
+        SimPhoneView intruder = world.Phones()[1];
+        EXPECT_NE(intruder.state, PhoneJoined) << "at " << t.count() << " ms";
+        EXPECT_EQ(intruder.address, "") << "at " << t.count() << " ms";
+    }
+    EXPECT_EQ(world.Phones()[0].state, PhoneJoined);
+    EXPECT_EQ(world.Status().softApSecurity, SecurityWpaPsk);
+}
+
 TEST_F(ModeSwitchingTest, WithoutAConnectionToShareTheSwitchFailsAndTheRetryTriesThreeTimesMore)
 {
     world.SetConnectionUp("Local Area Connection", false);

@@ -1,6 +1,7 @@
 #include <set>
 
 #include "adapter/KeyDerivation.h"
+#include "adapter/driver_library/CLinkSettings.h"
 #include "tests/adapter/StationFixture.h"
 #include "tests/support/CQuietSystem.h"
 
@@ -37,6 +38,12 @@ public:
         offset = tableOffset;
         return true;
     }
+    void RT_ACM_LinkVuvProfileNew(const VuvProfile& profile, const char (&)[33], const char (&)[33], int, int,
+                                  int) override
+    {
+        std::lock_guard lock(mutex);
+        linked.push_back(ProfileLinkSecurity(profile).suite);
+    }
     void RT_GetMacAddress(MacAddressBuffer& mac) override { mac.bytes[0] = 1; }
     bool GetIpInformation(const MacAddressBuffer&, IpInformation& info) override
     {
@@ -49,6 +56,7 @@ public:
     int pollsUntilUp = 1;
     int polls = 0;
     std::string apPassphrase;
+    std::vector<LinkSuite> linked; // what the access point ran from each link on
     StationListBuffer stations = {};
     int entrySize = 24;
     uint32_t tableOffset = 64;
@@ -184,7 +192,7 @@ TEST_F(SoftApTest, AStoredAccessPointIsLoadedWithoutThe8021xMarkAndShownForEditi
 }
 
 // The call sequence of one configuration, with the access point up at the first poll.
-TEST_F(SoftApTest, ConfiguringTheAccessPointBringsItUpOpenThenGivesItsSecurity)
+TEST_F(SoftApTest, ConfiguringTheAccessPointBringsItUpWithItsSecurityThenSetsItAgain)
 {
     const Lines start = {
         "RT_Disassociate()",
@@ -211,6 +219,7 @@ TEST_F(SoftApTest, ConfiguringTheAccessPointBringsItUpOpenThenGivesItsSecurity)
         std::string passphrase;
         Lines security;
         std::string handedOver;
+        LinkSuite runs;
     };
     const std::string hex = CountingKeyHex();
     std::string counting;
@@ -220,22 +229,24 @@ TEST_F(SoftApTest, ConfiguringTheAccessPointBringsItUpOpenThenGivesItsSecurity)
         {"WPA-PSK AES", 3, 0, "garden-party",
          {"RT_SetAuthenticaionMode(6)", "RT_SetEncryptionStatus(6)", "RT_SetMHSecurityInfo(1,5,4)",
           "RT_AP_SetPassphrase(\"garden-party\",12)"},
-         "garden-party"},
+         "garden-party", SuiteWpaPsk},
         {"WPA2-PSK TKIP", 4, 1, "garden-party",
          {"RT_SetAuthenticaionMode(7)", "RT_SetEncryptionStatus(4)", "RT_SetMHSecurityInfo(1,5,5)",
           "RT_AP_SetPassphrase(\"garden-party\",12)"},
-         "garden-party"},
+         "garden-party", SuiteWpa2Psk},
         {"the key in hexadecimal goes as its 32 bytes", 4, 0, hex,
          {"RT_SetAuthenticaionMode(4)", "RT_SetEncryptionStatus(6)", "RT_SetMHSecurityInfo(1,4,3)",
           "RT_AP_SetPassphrase(\"\",64)"},
-         counting},
-        {"open", 0, 0, "", {"RT_SetPrivacy(0,64)", "RT_SetAuthenticaionMode(0)", "RT_SetMHSecurityInfo(1,0,0)"}, ""},
+         counting, SuiteWpa2Psk},
+        {"open", 0, 0, "", {"RT_SetPrivacy(0,64)", "RT_SetAuthenticaionMode(0)", "RT_SetMHSecurityInfo(1,0,0)"}, "",
+         SuiteOpen},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         recorder.ClearCalls();
         library.polls = 0;
         library.apPassphrase.clear();
+        library.linked.clear();
         VuvProfile profile;
         adapter->BuildProfileFromDescription(
             MakeDescription({.ssid = "Garden", .securityKind = c.kind, .cipher = c.cipher, .passphrase = c.passphrase}),
@@ -245,6 +256,7 @@ TEST_F(SoftApTest, ConfiguringTheAccessPointBringsItUpOpenThenGivesItsSecurity)
         EXPECT_EQ(clock.Now() - began, 400ms);
         EXPECT_EQ(recorder.Calls(), start + c.security + Lines{"RT_SetSSID(\"Garden\")"});
         EXPECT_EQ(library.apPassphrase, c.handedOver);
+        EXPECT_EQ(library.linked, std::vector<LinkSuite>{c.runs}) << "never linked open first";
     }
 }
 

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "nm/CNmMachine.h"
 #include "platform/CRegistry.h"
 #include "platform/MockClock.h"
 #include "program/CZarnwellProgram.h"
@@ -17,6 +18,7 @@
 #include "tests/support/CQuietSystem.h"
 #include "tests/support/SavedEnvironment.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/nm/FakeNetworkManager.h"
 #include "ui/CApplicationDlg.h"
 #include "ui/framework/CUi.h"
 #include "ui/framework/CUiDriver.h"
@@ -26,6 +28,9 @@
 // it: the simulated machine with the shipped world (the build's
 // bin/Sim/World.ini), a registry in the test's own state folder, the real
 // start-up against the build's install folder, and the main window's loop.
+// Given a world for it, the program runs instead on the NetworkManager backend
+// over the NetworkManager for tests, whose own clock follows the program's:
+// every 100 ms of clock time it is moved on as far and what it said is handled.
 //
 // Prepare the world and the store, schedule actions and checks with At (clock
 // time; they run inside whatever loop runs then, modal ones included), then
@@ -34,19 +39,29 @@
 // the instant the adapter changes state.
 class ProgramFixture : public ::testing::Test {
 protected:
-    explicit ProgramFixture(uint32_t locale = 1033) : system(locale)
+    explicit ProgramFixture(uint32_t locale = 1033, const std::string& networkManagerWorld = "") : system(locale)
     {
         // A lock of its own: tests that run at the same time are other sessions.
         setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
         clock.Participate();
-        std::vector<std::string> problems;
-        EXPECT_TRUE(machine.LoadWorld(BinDir() + "Sim/World.ini", problems));
-        EXPECT_TRUE(problems.empty());
-        program = std::make_unique<CZarnwellProgram>(machine);
+        if (networkManagerWorld.empty()) {
+            std::vector<std::string> problems;
+            EXPECT_TRUE(machine.LoadWorld(BinDir() + "Sim/World.ini", problems));
+            EXPECT_TRUE(problems.empty());
+            program = std::make_unique<CZarnwellProgram>(machine);
+            return;
+        }
+        networkManager = std::make_unique<CFakeNetworkManager>(networkManagerWorld);
+        nmMachine = std::make_unique<CNmMachine>(clock, system, registry, networkManager->BusAddress(),
+                                                 networkManager->StateFolder());
+        std::string problem;
+        EXPECT_TRUE(nmMachine->Start(problem)) << problem;
+        program = std::make_unique<CZarnwellProgram>(*nmMachine);
     }
     ~ProgramFixture() override
     {
         program.reset();
+        nmMachine.reset();
         clock.Leave();
     }
 
@@ -65,6 +80,8 @@ protected:
         program->onMainWindow = [this, limit](CUi& ui, CApplicationDlg& mainWindow) {
             driver = std::make_unique<CUiDriver>(ui);
             window = &mainWindow;
+            if (networkManager)
+                driver->At(std::chrono::milliseconds(100), [this] { FollowTime(); });
             for (auto& [when, action] : actions)
                 driver->At(when, std::move(action));
             actions.clear();
@@ -85,9 +102,28 @@ protected:
     void RestartComputer()
     {
         program.reset();
+        if (networkManager) {
+            // NetworkManager starts again with what it saved; no device is connected.
+            networkManager->Restart();
+            nmMachine->Settle();
+            program = std::make_unique<CZarnwellProgram>(*nmMachine);
+            return;
+        }
         machine.world.Unplug();
         machine.world.Plug();
         program = std::make_unique<CZarnwellProgram>(machine);
+    }
+
+    // The NetworkManager for tests catches up with the program's clock.
+    void FollowTime()
+    {
+        if (networkManager->Running()) {
+            std::chrono::milliseconds behind = clock.Now() - networkManager->Now();
+            if (behind.count() > 0)
+                networkManager->AdvanceTime(behind);
+        }
+        nmMachine->Settle();
+        driver->After(std::chrono::milliseconds(100), [this] { FollowTime(); });
     }
 
     CSavedEnvironment environment{"XDG_RUNTIME_DIR"};
@@ -97,6 +133,8 @@ protected:
     CRegistry registry{state.Path()};
     CQuietSystem system;
     CSimMachine machine{clock, system, registry};
+    std::unique_ptr<CFakeNetworkManager> networkManager; // with a world for it
+    std::unique_ptr<CNmMachine> nmMachine;                // on it
     std::unique_ptr<CZarnwellProgram> program;
     std::unique_ptr<CUiDriver> driver; // while the main window runs
     CApplicationDlg* window = nullptr; // while the main window runs

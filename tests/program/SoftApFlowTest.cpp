@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/CodePage.h"
-#include "tests/program/ProgramFixture.h"
+#include "tests/program/SoftApFlowFixture.h"
 #include "ui/ModalPopup.h"
 #include "ui/framework/CMessageBox.h"
 #include "ui/softap/CChangeClientsDlg.h"
@@ -16,41 +16,12 @@ using namespace std::chrono_literals;
 // retry, the access point's settings and the phones that join it.
 namespace {
 
-const char root[] = "Software\\Kavlo\\Zarnwell";
+const char* const root = SoftApRoot;
 
-class SoftApFlowTest : public ProgramFixture {
+class SoftApFlowTest : public SoftApFlowFixture {
 protected:
-    explicit SoftApFlowTest(uint32_t locale = 1033) : ProgramFixture(locale) {}
+    explicit SoftApFlowTest(uint32_t locale = 1033) : SoftApFlowFixture(locale) {}
 
-    CApplicationApp& app = program->app; // the first program's: a test that starts another reads program->app
-    CChangeDlg& Panel() { return window->softApPanel; }
-    CChangeDlg& StationTabPanel() { return window->stationSoftApPanel; }
-    CAdapterWirelessZadidar& Adapter() { return program->app.adapter; }
-
-    // Runs `action` once `ready` holds, looking every 250 ms from `after` on,
-    // for at most three minutes.
-    void When(std::chrono::milliseconds after, std::function<bool()> ready, std::function<void()> action,
-              int looks = 720)
-    {
-        driver->After(after, [this, ready, action, looks] {
-            if (ready())
-                action();
-            else if (looks > 0)
-                When(250ms, ready, action, looks - 1);
-            else
-                ADD_FAILURE() << "never ready";
-        });
-    }
-    // The SoftAP tab, then its shift button, as a person clicks them.
-    void ShiftToSoftAp()
-    {
-        driver->Click(window->softApTabButton);
-        ASSERT_TRUE(Panel().shiftPanel.IsVisible());
-        ASSERT_EQ(Panel().shiftPanel.shiftButton.Text(), u"Shift to SoftAP Mode");
-        driver->Click(Panel().shiftPanel.shiftButton);
-    }
-    bool ShowsSuccess() { return Panel().resultText.IsVisible() && Panel().resultText.Text() == u"Sharing success"; }
-    bool ShiftRunning() { return !window->softApTabButton.IsEnabled(); }
     void AddPhone(const std::string& name, const std::string& passphrase)
     {
         SimPhone phone;
@@ -65,13 +36,6 @@ protected:
             if (view.phone.name == name)
                 return view.state;
         return PhoneAway;
-    }
-    std::string Passphrase() { return Adapter().SoftApProfile().passphrase; }
-    void End() { window->EndDialog(CDialog::ResultCancel); }
-    void StoreSoftApMode()
-    {
-        ASSERT_TRUE(registry.CreateKey(HiveLocalMachine, root));
-        ASSERT_TRUE(registry.SetNumber(HiveLocalMachine, root, "NetworkMode", 1));
     }
 };
 
@@ -349,27 +313,7 @@ TEST_F(SoftApFlowTest, StartedHiddenInSoftApModeTheWaitRunsUnseenUntilTheTraySho
     Run({"hide"});
 }
 
-class SoftApSettingsTest : public SoftApFlowTest {
-protected:
-    CChangeWifiDlg& Editor() { return Panel().settingsPanel; }
-    // Typed as keys where the test keyboard has them; Chinese as an input method commits it.
-    void Retype(CWindow& edit, const std::u16string& text)
-    {
-        edit.SetText(u"");
-        if (std::all_of(text.begin(), text.end(), [](char16_t c) { return c < 0x80; }))
-            driver->Type(edit, text);
-        else
-            edit.SetText(text);
-    }
-    // Runs the shift and `action` once the access point is up and shown.
-    void OnceUp(std::function<void()> action)
-    {
-        At(16000ms, [this, action] {
-            ShiftToSoftAp();
-            When(1ms, [this] { return ShowsSuccess() && !ShiftRunning(); }, action);
-        });
-    }
-};
+class SoftApSettingsTest : public SoftApFlowTest {};
 
 TEST_F(SoftApSettingsTest, ANewPasswordReconfiguresTheAccessPointTheOldPhoneDropsTheNewOneJoins)
 {

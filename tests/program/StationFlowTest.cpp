@@ -2,16 +2,7 @@
 
 #include <cstring>
 
-#include "platform/CodePage.h"
-#include "tests/program/ProgramFixture.h"
-#include "ui/ModalPopup.h"
-#include "ui/framework/CMessageBox.h"
-#include "ui/station/CModeAddDlg.h"
-#include "ui/station/CModeConnectAckDlg.h"
-#include "ui/station/CModeConnectDlg.h"
-#include "ui/station/CModeDisconnectDlg.h"
-#include "ui/station/CModePasswordDlg.h"
-#include "ui/softap/CChangeWaitDlg.h"
+#include "tests/program/StationFlowFixture.h"
 
 using namespace std::chrono_literals;
 
@@ -20,112 +11,9 @@ using namespace std::chrono_literals;
 // list by 15 s (the world's first survey is empty).
 namespace {
 
-constexpr int nameColumn = 2;
-constexpr int infoColumn = 5;
-
-class StationFlowTest : public ProgramFixture {
+class StationFlowTest : public StationFlowFixture {
 protected:
-    explicit StationFlowTest(uint32_t locale = 1033) : ProgramFixture(locale) {}
-
-    CModeDlg& Panel() { return window->stationPanel; }
-    CAdapterWirelessZadidar& Adapter() { return program->app.adapter; }
-
-    // The data row showing `ssid` (UTF-8), or -1.
-    int RowOf(CGridCtrl& grid, const std::string& ssid)
-    {
-        for (int row = 1; row < grid.RowCount(); ++row)
-            if (const CGridCtrl::Cell* cell = grid.GetCell(row, nameColumn); cell && cell->text == Utf8ToUtf16(ssid))
-                return row;
-        return -1;
-    }
-    // Presses and releases the mouse on a cell as a person would, moving the
-    // scroll bar from the top down first while the row is out of sight; the
-    // flow the click starts runs inside, so later actions are scheduled first.
-    void ClickCell(CGridCtrl& grid, int row, int column)
-    {
-        int x = 0;
-        for (int c = 0; c < column; ++c)
-            x += grid.ColumnWidth(c);
-        x += grid.ColumnWidth(column) / 2;
-        for (int position = -1; position < grid.RowCount(); ++position) {
-            if (position >= 0)
-                grid.OnVScroll(position);
-            for (int y = 0; y + 5 < grid.ClientSize().height; ++y)
-                if (grid.CellFromPoint({x, y}).row == row && grid.CellFromPoint({x, y + 5}).row == row) {
-                    driver->Press(grid, {x, y + 5});
-                    driver->Release(grid, {x, y + 5});
-                    return;
-                }
-        }
-        ADD_FAILURE() << "row " << row << " is not in sight";
-    }
-    void ClickNetwork(const std::string& ssid, int column = nameColumn)
-    {
-        const int row = RowOf(Panel().networkGrid, ssid);
-        ASSERT_GT(row, 0) << ssid << " is not listed";
-        ClickCell(Panel().networkGrid, row, column);
-    }
-    // Runs `action` on the dialog once it is open, looking every 500 ms
-    // from `after` on, for at most a minute.
-    template <typename Dialog>
-    void WhenOpen(std::chrono::milliseconds after, std::function<void(Dialog*)> action, int looks = 120)
-    {
-        driver->After(after, [this, action, looks] {
-            Dialog* dialog = Open<Dialog>();
-            if (dialog && dialog->IsVisible())
-                action(dialog);
-            else if (looks > 0)
-                WhenOpen<Dialog>(500ms, action, looks - 1);
-            else
-                ADD_FAILURE() << "no window " << Dialog::templateId;
-        });
-    }
-    template <typename Dialog>
-    Dialog* Open()
-    {
-        return dynamic_cast<Dialog*>(driver->FindWindow(Dialog::templateId));
-    }
-    // Types a key into the open password dialog and presses OK.
-    void EnterPassword(const std::u16string& key)
-    {
-        auto* dialog = Open<CModePasswordDlg>();
-        ASSERT_NE(dialog, nullptr);
-        dialog->passwordEdit.SetText(u"");
-        driver->Type(dialog->passwordEdit, key);
-        driver->Click(dialog->okButton);
-    }
-    LinkState Link()
-    {
-        char ssid[33] = {};
-        uint8_t bssid[6] = {};
-        return Adapter().QueryLink(ssid, bssid);
-    }
-    std::string LastProfileSsid()
-    {
-        VuvProfile profile = {};
-        if (!Adapter().LoadProfile("Profile", profile))
-            return "";
-        return std::string(profile.ssid, strnlen(profile.ssid, sizeof profile.ssid));
-    }
-    // The open window of the station flows, if any.
-    bool AnyFlowWindowOpen()
-    {
-        for (int id : {CModePasswordDlg::templateId, CModeConnectAckDlg::templateId, CModeConnectDlg::templateId,
-                       CModeAddDlg::templateId, CModeDisconnectDlg::templateId, CChangeWaitDlg::templateId})
-            if (CDialog* dialog = driver->FindWindow(id); dialog && dialog->IsVisible())
-                return true;
-        return false;
-    }
-    // The message box on screen, or null.
-    CDialog* MessageBox()
-    {
-        CDialog* box = driver->FindWindow(CMessageBox::templateId);
-        return box && box->IsVisible() ? box : nullptr;
-    }
-    void End(std::chrono::milliseconds when)
-    {
-        At(when, [this] { window->EndDialog(CDialog::ResultCancel); });
-    }
+    explicit StationFlowTest(uint32_t locale = 1033) : StationFlowFixture(locale) {}
 };
 
 TEST_F(StationFlowTest, AScanListsTheNetworksStrongestFirstWithoutTheHiddenOne)

@@ -3,8 +3,8 @@
 #include <thread>
 #include <vector>
 
-#include "sim/SimDeviceBroadcast.h"
-#include "sim/SimWpsPin.h"
+#include "adapter/driver_library/DeviceBroadcast.h"
+#include "adapter/driver_library/WpsPin.h"
 #include "tests/sim/SimFixture.h"
 
 namespace {

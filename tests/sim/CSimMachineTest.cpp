@@ -6,7 +6,7 @@
 #include "platform/CRegistry.h"
 #include "platform/MockClock.h"
 #include "sim/CSimMachine.h"
-#include "sim/SimDeviceBroadcast.h"
+#include "adapter/driver_library/DeviceBroadcast.h"
 #include "tests/support/CQuietSystem.h"
 #include "tests/support/TempDir.h"
 

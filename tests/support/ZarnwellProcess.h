@@ -124,9 +124,12 @@ public:
 private:
     static std::vector<std::string> Environment(const CTempDir& home, const std::vector<std::string>& changed)
     {
+        // The simulated adapter, and never the machine's own system bus: a
+        // test that wants NetworkManager names its own.
         std::vector<std::string> env = {"ZARNWELL_STATE_DIR=" + home.Path(), "XDG_RUNTIME_DIR=" + home.Path(),
                                         "ZARNWELL_SIM_SOCKET=" + home.File("sim.sock"), "PATH=/usr/bin:/bin",
-                                        "QT_QPA_PLATFORM=offscreen"};
+                                        "QT_QPA_PLATFORM=offscreen", "ZARNWELL_BACKEND=simulated",
+                                        "DBUS_SYSTEM_BUS_ADDRESS=unix:path=" + home.File("no-system-bus")};
         for (const std::string& setting : changed) {
             std::string name = setting.substr(0, setting.find('=') + 1);
             std::erase_if(env, [&](const std::string& e) { return e.starts_with(name); });

@@ -14,6 +14,7 @@
 #include "ui/station/CModeConnectDlg.h"
 #include "ui/station/CModeDlg.h"
 #include "ui/station/CModePasswordDlg.h"
+#include "ui/station/StationDialogLooks.h"
 
 namespace {
 
@@ -69,6 +70,13 @@ bool CModeDlg::ConnectFromList(int index, int column)
         CModeConnectAckDlg ask(SsidText(record.ssid, sizeof record.ssid), false, this);
         if (RunModalPopup(ask) != ResultOk)
             return false;
+    }
+    // A security no profile can hold (WPA3's SAE, OWE) is said plainly; asking
+    // for a key would end in a failure after failure with no reason given.
+    if (secured && CAdapterWirelessZadidar::GetSecurityKind(record) == 1) {
+        ShowMessagePopup(this, FormatText(App().language.Text(u"The security of %s is not supported"),
+                                          SsidText(record.ssid, sizeof record.ssid)));
+        return false;
     }
     if (secured) {
         ToLocalIfUtf8(record.ssid, sizeof record.ssid, description.ssid, sizeof description.ssid);

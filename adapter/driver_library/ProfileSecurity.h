@@ -1,0 +1,48 @@
+#pragma once
+
+// How a profile's security reaches the driver: shared by the station
+// connection and the access point, which configure it the same way, and by
+// every backend that reads those calls back.
+
+#include <cstdint>
+
+#include "adapter/driver_library/Records.h"
+
+// The mode and cipher fields of VuvProfile.flags.
+enum SecurityMode { SecurityWepOpen, SecurityWepShared, SecurityWpaPsk, SecurityWpa2Psk };
+enum CipherKind { CipherNone, CipherWep, CipherKindTkip, CipherKindAes };
+
+inline int ModeOf(const VuvProfile& profile)
+{
+    return static_cast<int>((profile.flags & ProfileModeMask) >> 1);
+}
+
+inline int CipherOf(const VuvProfile& profile)
+{
+    return static_cast<int>((profile.flags & ProfileCipherMask) >> 10);
+}
+
+inline void SetMode(VuvProfile& profile, SecurityMode mode)
+{
+    profile.flags = (profile.flags & ~ProfileModeMask) | (static_cast<uint32_t>(mode) << 1);
+}
+
+inline void SetCipher(VuvProfile& profile, CipherKind cipher)
+{
+    profile.flags = (profile.flags & ~ProfileCipherMask) | (static_cast<uint32_t>(cipher) << 10);
+}
+
+// Authentication mode, encryption status and the security-info pair of an
+// infrastructure WPA/WPA2-PSK link.
+struct WpaSetting {
+    int authentication;
+    int encryption;
+    int info1;
+    int info2;
+};
+
+WpaSetting WpaSettingFor(int mode, int cipher);
+
+// The 802.11 add-key record of an ad hoc WPA-None link, at offset 8 of the
+// OID buffer: group key 0 for every peer, the PMK as key.
+void WriteAddKey(OidBuffer& oid, const VuvProfile& profile);

@@ -1,0 +1,526 @@
+// The driver library's adapter, scanning, link-status and station calls.
+
+#include "nm/CNmDriverLibrary.h"
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "nm/NmCalls.h"
+#include "nm/NmNames.h"
+#include "nm/NmRecords.h"
+
+namespace {
+
+void CopyText(const std::string& text, char* out, int size)
+{
+    if (!out || size <= 0)
+        return;
+    size_t length = std::min(text.size(), size_t(size - 1));
+    std::memcpy(out, text.data(), length);
+    out[length] = '\0';
+}
+
+void Say(const char* what, const std::string& problem)
+{
+    std::fprintf(stderr, "zarnwell: NetworkManager %s: %s\n", what, problem.c_str());
+}
+
+bool Disabled(const NmDevice& device, const NmManager& manager, bool radioComing)
+{
+    if (device.state == nm::DeviceUnmanaged || !manager.wirelessHardwareEnabled)
+        return true;
+    // Unavailable with the radio on: no firmware, no supplicant, a switch of its own.
+    return device.state == nm::DeviceUnavailable && manager.wirelessEnabled && !radioComing;
+}
+
+} // namespace
+
+CNmDriverLibrary::CNmDriverLibrary(CNmState& state, CNmBus& bus, CNmPlaces places)
+    : state(state), bus(bus), places(std::move(places))
+{
+}
+
+bool CNmDriverLibrary::Session()
+{
+    std::lock_guard lock(mutex);
+    return session;
+}
+
+std::optional<NmLinkRequest> CNmDriverLibrary::Request()
+{
+    std::lock_guard lock(mutex);
+    return request;
+}
+
+void CNmDriverLibrary::RT_GetAdapterList(AdapterList& list, int)
+{
+    auto s = state.Lock();
+    const NmDevice* device = s.Device();
+    if (!device)
+        return;
+    list.count = 1;
+    list.disabled = Disabled(*device, s.Manager(), radioComing) ? 1 : 0;
+    // The adapter object keeps 49 bytes of it.
+    CopyText(s.DeviceName(), list.deviceName, 50);
+}
+
+void CNmDriverLibrary::RT_SetDefaultAdapterIndex(int)
+{
+    // The one device the state chose.
+}
+
+bool CNmDriverLibrary::RT_Initialize(int)
+{
+    bool present = state.Lock().Device() != nullptr;
+    std::lock_guard lock(mutex);
+    session = present;
+    return present;
+}
+
+void CNmDriverLibrary::RT_Stop()
+{
+    std::lock_guard lock(mutex);
+    session = false;
+    settings = {};
+    request.reset();
+    // The device went: whatever ran on it went with it.
+    apMode = false;
+    hotspot.reset();
+    hotspotActive.clear();
+    sharing = false;
+    sharedConnection.clear();
+}
+
+void CNmDriverLibrary::RT_PnPX_Check_Device()
+{
+    // NetworkManager's signals tell of devices unasked.
+}
+
+bool CNmDriverLibrary::RT_GetIsRadioOff()
+{
+    return Session() && !state.Lock().Manager().wirelessEnabled;
+}
+
+void CNmDriverLibrary::RT_SetRadioOff(bool off)
+{
+    if (!Session())
+        return;
+    radioComing = !off;
+    std::string device = state.Lock().DevicePath();
+    CNmState* cache = &state;
+    bus.Run([off, device, cache](sdbus::IConnection& connection) {
+        std::string problem;
+        if (!nm::SetWirelessEnabled(connection, !off, problem)) {
+            Say("did not switch the radio", problem);
+            return;
+        }
+        if (!off)
+            CNmBus::WaitOnBus(connection, std::chrono::seconds(2), [&] {
+                auto s = cache->Lock();
+                return !s.Device() || s.Device()->state != nm::DeviceUnavailable;
+            });
+    });
+    radioComing = false;
+}
+
+bool CNmDriverLibrary::RT_Get_HW_PBCStatus()
+{
+    // A USB stick's own WPS button has no interface on Linux.
+    return false;
+}
+
+void CNmDriverLibrary::RT_Set_HW_PBCStatus()
+{
+}
+
+void CNmDriverLibrary::RT_GetMacAddress(MacAddressBuffer& mac)
+{
+    if (!Session())
+        return;
+    auto s = state.Lock();
+    // A disconnected device scans with a random address: the adapter's own is the permanent one.
+    if (const NmDevice* device = s.Device())
+        if (!ParseMac(device->permHwAddress, mac.bytes))
+            ParseMac(device->hwAddress, mac.bytes);
+}
+
+int CNmDriverLibrary::RT_SiteSurveyEx(SurveyBuffer& buffer, uint8_t&, int)
+{
+    if (!Session())
+        return 0;
+    {
+        std::lock_guard lock(mutex);
+        if (apMode)
+            return 0;
+    }
+    auto s = state.Lock();
+    const NmDevice* device = s.Device();
+    if (!device || !s.Manager().wirelessEnabled || device->lastScan < 0)
+        return 0;
+    int count = 0;
+    for (const std::string& path : device->accessPoints) {
+        const NmAccessPoint* point = s.AccessPoint(path);
+        if (!point || count == MaxNetworks || !FillNetworkRecord(*point, buffer.records[count]))
+            continue;
+        ++count;
+    }
+    return count;
+}
+
+void CNmDriverLibrary::RT_Rescan()
+{
+    if (!Session())
+        return;
+    {
+        std::lock_guard lock(mutex);
+        if (apMode)
+            return;
+    }
+    std::string device = state.Lock().DevicePath();
+    bus.Run([device](sdbus::IConnection& connection) {
+        // A scan NetworkManager refuses (one is running, the radio is off) leaves the list as it is.
+        std::string problem;
+        nm::RequestScan(connection, device, problem);
+    });
+}
+
+void CNmDriverLibrary::RT_GetStatusLinkInfo(int& linkState, int& reserved, char* ssid, int ssidSize,
+                                            uint8_t (&bssid)[6])
+{
+    if (!Session())
+        return;
+    reserved = 0;
+    std::optional<NmLinkRequest> asked = Request();
+    std::string apName;
+    {
+        std::lock_guard lock(mutex);
+        if (hotspot)
+            apName = hotspot->ssid;
+    }
+    auto s = state.Lock();
+    const NmDevice* device = s.Device();
+    linkState = DriverLinkNone;
+    if (!device || device->state < nm::DevicePrepare || device->state > nm::DeviceActivated)
+        return;
+    const NmAccessPoint* point = s.AccessPoint(device->activeAccessPoint);
+    std::string name = point && !point->ssid.empty() ? std::string(point->ssid.begin(), point->ssid.end())
+                       : asked                       ? asked->ssid
+                                                     : std::string();
+    if (device->mode == nm::ModeAccessPoint) {
+        linkState = device->state == nm::DeviceActivated ? DriverLinkAccessPoint : DriverLinkNone;
+        ParseMac(device->hwAddress, bssid);
+        name = apName;
+    } else {
+        linkState = device->state >= nm::DeviceIpConfig ? DriverLinkStation : DriverLinkAssociating;
+        if (point)
+            ParseMac(point->hwAddress, bssid);
+    }
+    CopyText(name, ssid, ssidSize);
+}
+
+void CNmDriverLibrary::RT_GetStatusSignalInfo(int& quality, int& reserved)
+{
+    if (!Session())
+        return;
+    reserved = 0;
+    auto s = state.Lock();
+    const NmDevice* device = s.Device();
+    const NmAccessPoint* point = device ? s.AccessPoint(device->activeAccessPoint) : nullptr;
+    quality = point && device->state >= nm::DeviceIpConfig && device->state <= nm::DeviceActivated ? point->strength
+                                                                                                   : 0;
+}
+
+uint32_t CNmDriverLibrary::RT_GetStatusDynamicRate()
+{
+    if (!Session())
+        return 0;
+    auto s = state.Lock();
+    const NmDevice* device = s.Device();
+    if (!device || device->state < nm::DeviceIpConfig || device->state > nm::DeviceActivated)
+        return 0;
+    // Units of 100 bit/s.
+    return device->bitrateKbps * 10;
+}
+
+void CNmDriverLibrary::RT_GetStatusSecurityInfo(int& encryption, int& authentication)
+{
+    if (!Session())
+        return;
+    std::optional<NmLinkRequest> asked = Request();
+    auto s = state.Lock();
+    const NmDevice* device = s.Device();
+    const NmAccessPoint* point = device ? s.AccessPoint(device->activeAccessPoint) : nullptr;
+    LinkSecurityInfo info;
+    if (point && device->state >= nm::DeviceIpConfig && device->state <= nm::DeviceActivated) {
+        bool ours = asked && asked->ssid == std::string(point->ssid.begin(), point->ssid.end());
+        info = ours ? SecurityInfoOf(asked->security, asked->security.cipher) : SecurityInfoOfAccessPoint(*point);
+    }
+    encryption = info.encryption;
+    authentication = info.authentication;
+}
+
+void CNmDriverLibrary::DisconnectDevice()
+{
+    std::string device;
+    {
+        auto s = state.Lock();
+        const NmDevice* d = s.Device();
+        // Nothing to end: no call at all.
+        if (!d || d->state < nm::DevicePrepare || d->state > nm::DeviceActivated)
+            return;
+        device = s.DevicePath();
+    }
+    bus.Run([device](sdbus::IConnection& connection) {
+        std::string problem;
+        if (!nm::Disconnect(connection, device, problem))
+            Say("did not disconnect", problem);
+    });
+}
+
+void CNmDriverLibrary::RT_Disassociate()
+{
+    {
+        std::lock_guard lock(mutex);
+        // The access point is replaced by the link that follows, or kept when
+        // that asks for it as it runs: phones stay on where nothing changes.
+        if (!session || apMode)
+            return;
+        request.reset();
+    }
+    DisconnectDevice();
+}
+
+void CNmDriverLibrary::RT_ACM_Disconnect()
+{
+    RT_Disassociate();
+}
+
+void CNmDriverLibrary::RT_ACM_Delete_AllProfiles()
+{
+    // The library's own profiles; NetworkManager's connections are the user's and stay.
+    RT_Disassociate();
+}
+
+void CNmDriverLibrary::RT_REMOVE_PSK_CONX()
+{
+    std::lock_guard lock(mutex);
+    if (session)
+        settings.ForgetWpaKeys();
+}
+
+void CNmDriverLibrary::RT_SetNetworkType(int)
+{
+    // The link call says whether it joins an access point or an ad hoc network.
+}
+
+void CNmDriverLibrary::RT_Set802_1xStatus(int status)
+{
+    std::lock_guard lock(mutex);
+    if (session)
+        settings.SetIeee8021x(status);
+}
+
+void CNmDriverLibrary::RT_SetChannel(int channel)
+{
+    std::lock_guard lock(mutex);
+    if (session)
+        settings.SetChannel(channel);
+}
+
+void CNmDriverLibrary::RT_SetBSSID(const uint8_t (&bssid)[6])
+{
+    std::lock_guard lock(mutex);
+    if (session)
+        settings.SetBssid(bssid);
+}
+
+// Power saving, rates and preamble are the device driver's own business under
+// NetworkManager; what the adapter reads back is what it set.
+int CNmDriverLibrary::RT_GetPowerSaveMode()
+{
+    std::lock_guard lock(mutex);
+    return powerSaveMode;
+}
+
+void CNmDriverLibrary::RT_SetPowerSaveMode(int mode)
+{
+    std::lock_guard lock(mutex);
+    powerSaveMode = mode;
+}
+
+void CNmDriverLibrary::RT_GetRates(int& rate1, int& rate2, int& rate3, int& rate4, int& rate5)
+{
+    std::lock_guard lock(mutex);
+    rate1 = rates[0];
+    rate2 = rates[1];
+    rate3 = rates[2];
+    rate4 = rates[3];
+    rate5 = rates[4];
+}
+
+void CNmDriverLibrary::RT_SetRates(bool rate1, int rate2, int rate3, int rate4, int rate5)
+{
+    std::lock_guard lock(mutex);
+    rates = {rate1 ? 1 : 0, rate2, rate3, rate4, rate5};
+}
+
+int CNmDriverLibrary::RT_GetPreambleMode()
+{
+    std::lock_guard lock(mutex);
+    return preambleMode;
+}
+
+void CNmDriverLibrary::RT_SetPreambleMode(int mode)
+{
+    std::lock_guard lock(mutex);
+    preambleMode = mode;
+}
+
+void CNmDriverLibrary::RT_SetPrivacy(int on, int keySize)
+{
+    std::lock_guard lock(mutex);
+    if (session)
+        settings.SetPrivacy(on, keySize);
+}
+
+void CNmDriverLibrary::RT_SetAuthenticaionMode(int mode)
+{
+    std::lock_guard lock(mutex);
+    if (session)
+        settings.SetAuthMode(mode);
+}
+
+void CNmDriverLibrary::RT_SetEncryptionStatus(int status)
+{
+    std::lock_guard lock(mutex);
+    if (session)
+        settings.SetEncryptionStatus(status);
+}
+
+void CNmDriverLibrary::RT_SetMHSecurityInfo(int, int, int value2)
+{
+    std::lock_guard lock(mutex);
+    if (session)
+        settings.SetSecurityCipher(value2);
+}
+
+void CNmDriverLibrary::RT_SetDefaultKeyID(int index)
+{
+    std::lock_guard lock(mutex);
+    if (session)
+        settings.SetDefaultKeyId(index);
+}
+
+void CNmDriverLibrary::RT_SetWEPKey(int index, int length, const uint8_t (&key)[16])
+{
+    std::lock_guard lock(mutex);
+    if (session && length >= 0 && length <= 16)
+        settings.SetWepKey(index, std::string_view(reinterpret_cast<const char*>(key), size_t(length)));
+}
+
+int CNmDriverLibrary::RT_GetDefaultEncryptionAlgorithm()
+{
+    std::lock_guard lock(mutex);
+    return session ? settings.DefaultEncryptionAlgorithm() : 0;
+}
+
+void CNmDriverLibrary::RT_CustomRequest(uint32_t request, KeyHandoverBuffer& buffer, int length)
+{
+    std::lock_guard lock(mutex);
+    if (!session || length != int(sizeof buffer.bytes))
+        return;
+    if (request == RequestFetchHandover)
+        buffer = settings.Handover();
+    else if (request == RequestGiveHandover)
+        settings.SetHandover(buffer);
+}
+
+void CNmDriverLibrary::RT_SetOID(uint32_t oid, OidBuffer& buffer, int length)
+{
+    std::lock_guard lock(mutex);
+    if (session)
+        settings.SetOid(oid, buffer, length);
+}
+
+void CNmDriverLibrary::RT_ADD_PSK_CONX(const char (&passphrase)[256], const uint32_t& length)
+{
+    std::lock_guard lock(mutex);
+    if (session && length <= sizeof passphrase)
+        settings.SetPassphrase(std::string_view(passphrase, length));
+}
+
+void CNmDriverLibrary::RT_ADD_PMK_CONX(const uint8_t (&pmk)[32], int length)
+{
+    std::lock_guard lock(mutex);
+    if (!session || length != 32)
+        return;
+    std::array<uint8_t, 32> key{};
+    std::copy(pmk, pmk + 32, key.begin());
+    settings.SetPmk(key);
+}
+
+void CNmDriverLibrary::RT_PasswordHash(const char*, int, const char*, int, uint8_t (&)[100])
+{
+    // Nobody reads its answer; NetworkManager derives the key itself.
+}
+
+void CNmDriverLibrary::RT_ACM_LinkVuvProfileNew(const VuvProfile& profile, const char (&)[33],
+                                                const char (&ssid)[33], int infrastructure, int flag1, int flag2)
+{
+    if (!Session())
+        return;
+    std::string name(ssid, strnlen(ssid, 32));
+    if (flag1 == 0 && flag2 == 0)
+        LinkStation(name, infrastructure != 0);
+    else if (flag1 == 1 && flag2 == 1)
+        LinkAccessPoint(profile, name);
+}
+
+void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
+{
+    NmLinkRequest link;
+    std::optional<std::array<uint8_t, 6>> bssid;
+    {
+        std::lock_guard lock(mutex);
+        if (apMode || ssid.empty())
+            return;
+        CLinkSettings association = settings.TakeForAssociation();
+        link.ssid = ssid;
+        link.infrastructure = infrastructure;
+        link.security = association.Security(infrastructure);
+        bssid = association.Bssid();
+        request = link;
+    }
+    std::string device;
+    std::string specific = "/";
+    {
+        auto s = state.Lock();
+        const NmDevice* d = s.Device();
+        if (!d)
+            return;
+        device = s.DevicePath();
+        // Not in the last scan: NetworkManager has to ask for it by name.
+        link.hidden = true;
+        for (const std::string& path : d->accessPoints) {
+            const NmAccessPoint* point = s.AccessPoint(path);
+            if (!point || std::string(point->ssid.begin(), point->ssid.end()) != ssid)
+                continue;
+            link.hidden = false;
+            // The BSSID chosen applies to this association only, never to the connection.
+            uint8_t mac[6] = {};
+            if (bssid && ParseMac(point->hwAddress, mac) && std::equal(mac, mac + 6, bssid->begin()))
+                specific = path;
+        }
+    }
+    NmSettings connection;
+    NmConnectionIdentity identity = IdentityFor(ssid, infrastructure, places.user);
+    // A security NetworkManager cannot join with what it was given never links.
+    if (!StationSettings(link, identity, connection))
+        return;
+    bus.Run([connection, identity, device, specific](sdbus::IConnection& bus) {
+        std::string problem;
+        if (!nm::ActivateOwnConnection(bus, connection, identity.uuid, device, specific, problem))
+            Say(("did not connect to " + identity.id).c_str(), problem);
+    });
+}

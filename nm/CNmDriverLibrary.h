@@ -1,0 +1,89 @@
+#pragma once
+
+#include <array>
+#include <atomic>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include <memory>
+
+#include "adapter/driver_library/CDriverLibrary.h"
+#include "adapter/driver_library/CLinkSettings.h"
+#include "nm/CNmBus.h"
+#include "nm/CNmState.h"
+#include "nm/CWpsClient.h"
+#include "nm/HotspotLeases.h"
+#include "nm/NmSettings.h"
+
+// Where the backend finds what it reads besides NetworkManager's API.
+struct CNmPlaces {
+    std::string user;       // owns the connections Zarnwell makes
+    std::string busAddress; // the system bus, wpa_supplicant's too; empty: the system's own
+    std::string leaseFolder = NetworkManagerLeaseFolder; // NetworkManager's dnsmasq leases
+};
+
+// The driver library over NetworkManager: the adapter is the Wi-Fi device it
+// manages. Queries answer from the state its signals keep (no D-Bus round
+// trip); what changes the device (a scan, a link, a disconnect, the radio, the
+// access point) is one job on the bus thread. The RT_Set calls are kept as the
+// driver keeps them and read back at the link call, as every backend reads
+// them. The access point is NetworkManager's hotspot, its sharing
+// NetworkManager's shared mode (address, DHCP and translation at once), its
+// clients the leases of NetworkManager's dnsmasq; WPS goes through
+// wpa_supplicant on the device's interface.
+class CNmDriverLibrary final : public CDriverLibrary {
+public:
+    CNmDriverLibrary(CNmState& state, CNmBus& bus, CNmPlaces places);
+
+    // Quitting: the access point goes (NetworkManager would end it with the
+    // program's bus connection anyway).
+    void StopAccessPoint();
+
+#define ZARNWELL_NM_DECLARE(result, name, params, args) result name params override;
+    ZARNWELL_DRIVER_FUNCTIONS(ZARNWELL_NM_DECLARE)
+#undef ZARNWELL_NM_DECLARE
+
+private:
+    bool Session();
+    // The link asked for last, while it is being made or holds.
+    std::optional<NmLinkRequest> Request();
+    void LinkStation(const std::string& ssid, bool infrastructure);
+    void LinkAccessPoint(const VuvProfile& profile, const std::string& ssid);
+    void DisconnectDevice();
+    // The access point as `wanted`; left alone when it already runs so.
+    void RunHotspot(const NmHotspotRequest& wanted);
+    void ShareHotspot(bool sharing);
+    // Under the state's lock: the access point's activation still holds.
+    bool HotspotAlive(const CNmState::Locked& s, const std::string& active) const;
+    // The connection that holds the PC's default route: what there is to share.
+    const NmActiveConnection* RouteOut(const CNmState::Locked& s) const;
+
+    CNmState& state;
+    CNmBus& bus;
+    const CNmPlaces places;
+
+    std::mutex mutex; // guards what follows
+    bool session = false;
+    CLinkSettings settings;
+    int powerSaveMode = 0;
+    std::array<int, 5> rates{};
+    int preambleMode = 0;
+    bool apMode = false;
+    std::optional<NmLinkRequest> request;
+    // The access point: what runs (or was asked for last) and its activation.
+    std::optional<NmHotspotRequest> hotspot;
+    std::string hotspotActive;
+    bool sharing = false;
+    std::string sharedConnection;
+    // The passphrase call's key, taken at the SSID call that ends a configuration.
+    std::optional<std::string> apPassphrase;
+    std::optional<std::array<uint8_t, 32>> apKey;
+    // While the radio comes back, the device is unavailable for a moment: not disabled.
+    std::atomic<bool> radioComing{false};
+
+    // The WPS attempt: one client of wpa_supplicant, by the method last set.
+    std::mutex wpsMutex;
+    std::unique_ptr<CWpsClient> wps; // guarded by wpsMutex
+    int wpsMethod = 0;               // guarded by wpsMutex
+};

@@ -1,0 +1,145 @@
+#include "nm/CNmMachine.h"
+
+#include <pwd.h>
+#include <cstdio>
+#include <unistd.h>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "adapter/driver_library/DeviceBroadcast.h"
+#include "nm/CNmSecretAgent.h"
+#include "nm/NmCalls.h"
+#include "nm/NmNames.h"
+
+namespace {
+
+const std::string PropertiesRule = "type='signal',sender='org.freedesktop.NetworkManager',"
+                                   "interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
+                                   "path_namespace='/org/freedesktop/NetworkManager'";
+const std::string ObjectsRule = "type='signal',sender='org.freedesktop.NetworkManager',"
+                                "interface='org.freedesktop.DBus.ObjectManager',path='/org/freedesktop'";
+const std::string OwnerRule = "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
+                              "member='NameOwnerChanged',arg0='org.freedesktop.NetworkManager'";
+
+} // namespace
+
+std::string CurrentUserName()
+{
+    passwd entry;
+    passwd* found = nullptr;
+    char buffer[4096];
+    if (getpwuid_r(geteuid(), &entry, buffer, sizeof buffer, &found) != 0 || !found)
+        return {};
+    return found->pw_name;
+}
+
+CNmMachine::CNmMachine(CClock& clock, CSystem& system, CRegistry& registry, const std::string& busAddress,
+                       const std::string& leaseFolder)
+    : bus(clock, busAddress), library(state, bus, CNmPlaces{CurrentUserName(), busAddress, leaseFolder}),
+      systemAdapters(state), sharingService(state),
+      services{clock, system, registry, systemAdapters, launcher, sharingService}
+{
+    programHost.HostIn(launcher);
+    state.onDeviceChange = [this](const std::string& name, bool removed) {
+        DeviceBroadcast record = MakeDeviceBroadcast(name);
+        std::lock_guard lock(listenerMutex);
+        if (listener)
+            listener(removed ? DeviceRemoveComplete : DeviceArrival, &record);
+    };
+}
+
+CNmMachine::~CNmMachine()
+{
+    StopControl();
+    library.StopAccessPoint();
+    // The bus thread ends before what its handlers use goes.
+    bus.Stop();
+    matches.clear();
+    agent.reset();
+}
+
+bool CNmMachine::Start(std::string& problem)
+{
+    if (!bus.Start([this](sdbus::IConnection& connection) { Watch(connection); }, problem))
+        return false;
+    if (!state.Lock().Running()) {
+        problem = "NetworkManager is not running on the system bus";
+        return false;
+    }
+    return true;
+}
+
+void CNmMachine::Settle()
+{
+    bus.Run([](sdbus::IConnection& connection) { nm::Ping(connection); });
+}
+
+void CNmMachine::Watch(sdbus::IConnection& connection)
+{
+    agent = std::make_unique<CNmSecretAgent>(connection);
+    matches.push_back(connection.addMatch(PropertiesRule, [this](sdbus::Message& message) {
+        std::string interface;
+        CNmState::Properties changed;
+        message >> interface >> changed;
+        state.ChangeProperties(message.getPath(), interface, changed);
+    }));
+    matches.push_back(connection.addMatch(ObjectsRule, [this](sdbus::Message& message) {
+        sdbus::ObjectPath path;
+        if (message.getMemberName() == "InterfacesAdded") {
+            CNmState::Interfaces interfaces;
+            message >> path >> interfaces;
+            state.AddInterfaces(path, interfaces);
+        } else if (message.getMemberName() == "InterfacesRemoved") {
+            std::vector<std::string> interfaces;
+            message >> path >> interfaces;
+            state.RemoveInterfaces(path, interfaces);
+        }
+    }));
+    matches.push_back(connection.addMatch(OwnerRule, [this](sdbus::Message& message) {
+        std::string name, before, now;
+        message >> name >> before >> now;
+        // Stopped: nothing of it is known. Started again: read it anew.
+        state.Clear();
+        if (!now.empty())
+            bus.Post([this](sdbus::IConnection& c) { Reload(c); });
+    }));
+    Reload(connection);
+}
+
+void CNmMachine::Reload(sdbus::IConnection& connection)
+{
+    if (!nm::HasOwner(connection)) {
+        state.Clear();
+        return;
+    }
+    std::string problem;
+    // Without it a wrong key would bring the desktop's prompt; the attempt still runs.
+    if (!nm::RegisterAgent(connection, problem))
+        std::fprintf(stderr, "zarnwell: NetworkManager did not take Zarnwell's secret agent: %s\n", problem.c_str());
+    std::map<sdbus::ObjectPath, CNmState::Interfaces> objects;
+    if (nm::GetManagedObjects(connection, objects, problem))
+        state.Load(objects);
+    else
+        state.Clear();
+}
+
+void CNmMachine::SetDeviceChangeListener(std::function<void(uint32_t, const void*)> newListener)
+{
+    std::lock_guard lock(listenerMutex);
+    listener = std::move(newListener);
+}
+
+bool CNmMachine::StartControl(const std::string& path)
+{
+    control.emplace(path, [](std::string_view) {
+        return std::string("error: this Zarnwell manages the computer's own Wi-Fi through NetworkManager; "
+                           "zarnwell-sim drives only the simulated adapter (start Zarnwell with "
+                           "ZARNWELL_BACKEND=simulated)");
+    });
+    return control->Start();
+}
+
+void CNmMachine::StopControl()
+{
+    control.reset();
+}

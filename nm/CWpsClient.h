@@ -1,0 +1,97 @@
+#pragma once
+
+#include <array>
+#include <chrono>
+#include <memory>
+#include <mutex>
+#include <optional>
+#include <string>
+
+#include "adapter/driver_library/Records.h"
+
+namespace sdbus {
+class IConnection;
+class IProxy;
+class Error;
+} // namespace sdbus
+
+enum WpsClientError {
+    WpsClientOk,
+    WpsClientNoBus,         // the system bus does not answer at the address
+    WpsClientAccessDenied,  // wpa_supplicant's D-Bus policy refuses this user
+    WpsClientNoSupplicant,  // no wpa_supplicant on the bus
+    WpsClientNoInterface,   // wpa_supplicant runs no interface of that name
+    WpsClientRefused,       // wpa_supplicant answered the request with an error, or not in time
+};
+
+struct CWpsClientResult {
+    WpsClientError error = WpsClientOk;
+    std::string message; // why, in a sentence for the user or the log; empty when it worked
+
+    bool Ok() const { return error == WpsClientOk; }
+};
+
+// What a router handed over: the credential as the WPS engine reads it and
+// the router's BSSID (all zero when wpa_supplicant names none).
+struct CWpsReceived {
+    WpsCredential credential = {};
+    std::array<uint8_t, 6> bssid = {};
+};
+
+// The enrollee side of WPS through wpa_supplicant's D-Bus interface
+// (fi.w1.wpa_supplicant1.Interface.WPS) on the interface NetworkManager runs.
+// It keeps a connection of its own to the system bus at `busAddress` with a
+// thread of its own for wpa_supplicant's signals; every call waits at most
+// `callTimeout`. The engine polls what the signals left: a credential,
+// pushbutton overlap, failed exchanges.
+//
+// While an attempt runs wpa_supplicant only hands credentials over
+// (ProcessCredentials off), so that the network is joined through
+// NetworkManager as any connect is, not by wpa_supplicant behind its back; the
+// setting is put back by Cancel and when the client goes.
+//
+// wpa_supplicant's D-Bus policy lets only root, and on Debian and Ubuntu the
+// group netdev, call it: anyone else gets WpsClientAccessDenied with a message
+// saying so.
+class CWpsClient {
+public:
+    CWpsClient(std::string busAddress, std::string interfaceName,
+               std::chrono::milliseconds callTimeout = std::chrono::seconds(5));
+    ~CWpsClient();
+    CWpsClient(const CWpsClient&) = delete;
+    CWpsClient& operator=(const CWpsClient&) = delete;
+
+    // Starts an attempt as enrollee, by push button or with the adapter's PIN
+    // (typed at the router); forgets what an earlier attempt left.
+    CWpsClientResult StartPushButton();
+    CWpsClientResult StartPin(const std::string& pin);
+    CWpsClientResult Cancel();
+
+    // The first credential of this attempt, once; false until one came.
+    bool TakeCredential(CWpsReceived& out);
+    // More than one router in push-button mode.
+    bool Overlap() const;
+    // Exchanges the router ended without a credential (a wrong PIN at the
+    // router); the attempt goes on, as wpa_supplicant retries.
+    int Failures() const;
+
+private:
+    CWpsClientResult Start(const std::string& type, const std::string& pin);
+    CWpsClientResult Connect();
+    CWpsClientResult Failure(const sdbus::Error& error) const;
+    void RestoreCredentialProcessing();
+
+    const std::string busAddress;
+    const std::string interfaceName;
+    const std::chrono::milliseconds callTimeout;
+
+    std::mutex callLock; // one call to wpa_supplicant at a time: the engine's and a stop from the window
+    std::unique_ptr<sdbus::IConnection> connection;
+    std::unique_ptr<sdbus::IProxy> interfaceProxy;
+    std::optional<bool> savedProcessCredentials;
+
+    mutable std::mutex lock; // what the signal thread writes
+    std::optional<CWpsReceived> received;
+    bool overlap = false;
+    int failures = 0;
+};

@@ -1,0 +1,364 @@
+// The driver library's access-point and WPS calls over NetworkManager and
+// wpa_supplicant.
+
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <memory>
+
+#include "adapter/driver_library/WpsPin.h"
+#include "nm/BusConnection.h"
+#include "nm/CNmDriverLibrary.h"
+#include "nm/NmCalls.h"
+#include "nm/NmNames.h"
+#include "nm/NmRecords.h"
+#include "platform/SecureRandom.h"
+
+namespace {
+
+// The client list's table, as the adapter reads it: 64 entries of 24 bytes
+// after a header of 64 bytes; in use at 0, the MAC at 1, the IPv4 address at
+// 8, authorised (its key handshake done) at 13.
+constexpr uint32_t StationTableOffset = 64;
+constexpr int StationEntryBytes = 24;
+
+constexpr int MethodPin = 1;
+constexpr int MethodPushButton = 2;
+
+void SayAbout(const std::string& device, const char* what)
+{
+    std::fprintf(stderr, "zarnwell: %s %s\n", device.c_str(), what);
+}
+
+} // namespace
+
+void CNmDriverLibrary::RT_AP_SwitchToAPMode()
+{
+    if (!Session())
+        return;
+    {
+        std::lock_guard lock(mutex);
+        if (apMode)
+            return;
+        apMode = true;
+        request.reset();
+    }
+    DisconnectDevice();
+}
+
+void CNmDriverLibrary::RT_AP_SwitchToStationMode()
+{
+    {
+        std::lock_guard lock(mutex);
+        if (!session || !apMode)
+            return;
+        apMode = false;
+    }
+    StopAccessPoint();
+}
+
+void CNmDriverLibrary::StopAccessPoint()
+{
+    std::string active;
+    {
+        std::lock_guard lock(mutex);
+        active = hotspotActive;
+        hotspot.reset();
+        hotspotActive.clear();
+        sharing = false;
+        sharedConnection.clear();
+        apPassphrase.reset();
+        apKey.reset();
+    }
+    if (active.empty())
+        return;
+    bus.Run([active](sdbus::IConnection& connection) {
+        std::string problem;
+        nm::Deactivate(connection, active, problem);
+    });
+}
+
+bool CNmDriverLibrary::RT_AP_GetIsAPMode()
+{
+    std::lock_guard lock(mutex);
+    return session && apMode;
+}
+
+// The system's hosted access point of Windows has no counterpart here.
+bool CNmDriverLibrary::RT_ACM_SoftAP_IsEnable()
+{
+    return false;
+}
+
+int CNmDriverLibrary::RT_ACM_SoftAP_GetStatus()
+{
+    return 0;
+}
+
+void CNmDriverLibrary::RT_ACM_SoftAP_Stop()
+{
+}
+
+void CNmDriverLibrary::RT_ACM_SoftAP_Enable(int)
+{
+}
+
+// The configuration's last call: the access point takes the name, and the
+// security the calls before it set, with the key the passphrase call gave.
+void CNmDriverLibrary::RT_SetSSID(const char* ssid)
+{
+    NmHotspotRequest wanted;
+    {
+        std::lock_guard lock(mutex);
+        if (!session || !apMode || !ssid || !hotspot)
+            return;
+        wanted = *hotspot;
+        wanted.ssid.assign(ssid, strnlen(ssid, 32));
+        wanted.channel = settings.Channel();
+        LinkSecurity configured = settings.Security(true);
+        configured.passphrase = apPassphrase ? apPassphrase : apKey ? std::nullopt : wanted.passphrase;
+        configured.pmk = apPassphrase ? std::nullopt : apKey ? apKey : wanted.pmk;
+        wanted.TakeSecurity(configured);
+    }
+    RunHotspot(wanted);
+}
+
+// An access point announces its name here; the channel is NetworkManager's to
+// pick when the profile names none, and nothing is filtered.
+void CNmDriverLibrary::RT_SetIsHidden_SSID(int)
+{
+}
+
+void CNmDriverLibrary::RT_SetAUTOChannel(int)
+{
+}
+
+void CNmDriverLibrary::RT_Set_Filter_Type(int)
+{
+}
+
+void CNmDriverLibrary::RT_AP_SetPassphrase(const char (&passphrase)[256], int length)
+{
+    std::lock_guard lock(mutex);
+    if (!session || !apMode || length < 0 || length > int(sizeof passphrase))
+        return;
+    // 64 announces the 32-byte binary key.
+    if (length == 64) {
+        std::array<uint8_t, 32> key{};
+        std::memcpy(key.data(), passphrase, key.size());
+        apKey = key;
+        apPassphrase.reset();
+    } else {
+        apPassphrase = std::string(passphrase, size_t(length));
+        apKey.reset();
+    }
+}
+
+bool CNmDriverLibrary::RT_AP_GetStationList(StationListBuffer& buffer, int size, int& count, int& entrySize,
+                                            uint32_t& tableOffset, int& reserved)
+{
+    std::string iface;
+    {
+        std::lock_guard lock(mutex);
+        if (!session || !apMode || size != int(sizeof(StationListBuffer)))
+            return false;
+    }
+    {
+        auto s = state.Lock();
+        const NmDevice* device = s.Device();
+        if (!device)
+            return false;
+        iface = device->iface;
+    }
+    // The phones holding a lease from the hotspot's DHCP server; where the
+    // kernel tells which stations are associated, only those.
+    std::vector<CHotspotLease> leases;
+    ReadHotspotLeases(places.leaseFolder, iface, int64_t(std::time(nullptr)), leases);
+    count = 0;
+    for (const CHotspotLease& lease : leases) {
+        if (count == StationListEntries)
+            break;
+        uint8_t* entry = buffer.bytes + StationTableOffset + count * StationEntryBytes;
+        entry[0] = 1;
+        std::memcpy(entry + 1, lease.mac.data(), lease.mac.size());
+        std::memcpy(entry + 8, lease.address.data(), lease.address.size());
+        entry[13] = 1;
+        ++count;
+    }
+    entrySize = StationEntryBytes;
+    tableOffset = StationTableOffset;
+    reserved = 0;
+    return true;
+}
+
+void CNmDriverLibrary::LinkAccessPoint(const VuvProfile& profile, const std::string& ssid)
+{
+    NmHotspotRequest wanted;
+    {
+        std::lock_guard lock(mutex);
+        if (!apMode || ssid.empty())
+            return;
+        wanted.ssid = ssid;
+        wanted.channel = settings.Channel();
+        wanted.TakeSecurity(ProfileLinkSecurity(profile));
+        wanted.sharing = sharing;
+        apPassphrase.reset();
+        apKey.reset();
+    }
+    RunHotspot(wanted);
+}
+
+bool CNmDriverLibrary::HotspotAlive(const CNmState::Locked& s, const std::string& active) const
+{
+    const NmActiveConnection* activation = s.Active(active);
+    return activation && activation->state < nm::ActiveDeactivating;
+}
+
+void CNmDriverLibrary::RunHotspot(const NmHotspotRequest& wanted)
+{
+    std::string previous;
+    std::string device;
+    std::string name;
+    {
+        std::lock_guard lock(mutex);
+        auto s = state.Lock();
+        const NmDevice* d = s.Device();
+        if (!d)
+            return;
+        if (hotspot && *hotspot == wanted && HotspotAlive(s, hotspotActive))
+            return;
+        previous = hotspotActive;
+        device = s.DevicePath();
+        name = s.DeviceName();
+        hotspot = wanted;
+        hotspotActive.clear();
+        if (!(d->wirelessCapabilities & nm::WifiCapAccessPoint)) {
+            SayAbout(name, "cannot run an access point: its driver offers no access-point mode");
+            return;
+        }
+    }
+    NmSettings settings;
+    if (!HotspotSettings(wanted, places.user, settings)) {
+        SayAbout(name, "cannot run an access point with this security");
+        return;
+    }
+    auto active = std::make_shared<std::string>();
+    bus.Run([previous, settings, device, active, name](sdbus::IConnection& connection) {
+        std::string problem;
+        if (!previous.empty())
+            nm::Deactivate(connection, previous, problem);
+        if (!nm::ActivateHotspot(connection, settings, device, *active, problem))
+            std::fprintf(stderr, "zarnwell: NetworkManager did not start the access point on %s: %s\n", name.c_str(),
+                         problem.c_str());
+    });
+    std::lock_guard lock(mutex);
+    if (hotspot && *hotspot == wanted)
+        hotspotActive = *active;
+}
+
+void CNmDriverLibrary::ShareHotspot(bool on)
+{
+    std::optional<NmHotspotRequest> wanted;
+    {
+        std::lock_guard lock(mutex);
+        if (sharing == on)
+            return;
+        sharing = on;
+        if (hotspot) {
+            wanted = *hotspot;
+            wanted->sharing = on;
+        }
+    }
+    if (wanted)
+        RunHotspot(*wanted);
+}
+
+void CNmDriverLibrary::RT_Debug_Methodflag(int method)
+{
+    std::lock_guard lock(wpsMutex);
+    wpsMethod = method;
+}
+
+bool CNmDriverLibrary::RT_GetPIN_WS2(uint8_t (&)[8])
+{
+    if (!Session())
+        return false;
+    std::string iface;
+    {
+        auto s = state.Lock();
+        const NmDevice* device = s.Device();
+        if (!device)
+            return false;
+        iface = device->iface;
+    }
+    std::lock_guard lock(wpsMutex);
+    if (wpsMethod != MethodPushButton)
+        return false;
+    wps = std::make_unique<CWpsClient>(SystemBusAddress(places.busAddress), iface);
+    CWpsClientResult started = wps->StartPushButton();
+    if (!started.Ok())
+        std::fprintf(stderr, "zarnwell: WPS: %s\n", started.message.c_str());
+    return started.Ok();
+}
+
+void CNmDriverLibrary::RT_WPS(const char* pin)
+{
+    if (!Session() || !pin)
+        return;
+    std::string iface;
+    {
+        auto s = state.Lock();
+        const NmDevice* device = s.Device();
+        if (!device)
+            return;
+        iface = device->iface;
+    }
+    std::lock_guard lock(wpsMutex);
+    if (wpsMethod != MethodPin)
+        return;
+    wps = std::make_unique<CWpsClient>(SystemBusAddress(places.busAddress), iface);
+    CWpsClientResult started = wps->StartPin(std::string(pin, strnlen(pin, 9)));
+    if (!started.Ok())
+        std::fprintf(stderr, "zarnwell: WPS: %s\n", started.message.c_str());
+}
+
+bool CNmDriverLibrary::RT_WSC_Connect(WpsCredential& credential, int& progress, char (&ssid)[33])
+{
+    std::lock_guard lock(wpsMutex);
+    // No exchange of ours is known to be under way; the engine looks for an overlap then.
+    progress = 0;
+    CWpsReceived received;
+    if (!wps || !wps->TakeCredential(received))
+        return false;
+    credential = received.credential;
+    std::memset(ssid, 0, sizeof ssid);
+    std::memcpy(ssid, credential.ssid, strnlen(credential.ssid, sizeof credential.ssid));
+    return true;
+}
+
+bool CNmDriverLibrary::RT_Check_Session_Overlap()
+{
+    std::lock_guard lock(wpsMutex);
+    return wps && wps->Overlap();
+}
+
+void CNmDriverLibrary::RT_WS2_stop()
+{
+    std::lock_guard lock(wpsMutex);
+    if (wps)
+        wps->Cancel();
+    wps.reset();
+}
+
+void CNmDriverLibrary::RT_GEN_PIN(char (&pin)[9])
+{
+    if (!Session())
+        return;
+    std::string text = WpsPinFrom(SecureRandom());
+    std::memcpy(pin, text.c_str(), 9);
+}
+
+bool CNmDriverLibrary::RT_VERIFY_PIN(const char* pin)
+{
+    return Session() && pin && WpsPinValid(std::string_view(pin, strnlen(pin, 9)));
+}

@@ -1,0 +1,193 @@
+#include "nm/NmCalls.h"
+
+#include <chrono>
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "nm/NmNames.h"
+
+namespace nm {
+
+namespace {
+
+constexpr std::chrono::seconds Timeout{CallTimeoutSeconds};
+
+std::unique_ptr<sdbus::IProxy> Proxy(sdbus::IConnection& bus, const std::string& path)
+{
+    return sdbus::createProxy(bus, Service, path);
+}
+
+bool Failed(const sdbus::Error& error, std::string& problem)
+{
+    problem = error.getMessage().empty() ? error.getName() : error.getMessage();
+    return false;
+}
+
+} // namespace
+
+bool GetManagedObjects(sdbus::IConnection& bus, std::map<sdbus::ObjectPath, CNmState::Interfaces>& out,
+                       std::string& problem)
+{
+    try {
+        Proxy(bus, ObjectManagerPath)
+            ->callMethod("GetManagedObjects")
+            .onInterface(ObjectManagerInterface)
+            .withTimeout(Timeout)
+            .storeResultsTo(out);
+        return true;
+    } catch (const sdbus::Error& error) {
+        return Failed(error, problem);
+    }
+}
+
+bool HasOwner(sdbus::IConnection& bus)
+{
+    try {
+        bool owned = false;
+        sdbus::createProxy(bus, "org.freedesktop.DBus", "/org/freedesktop/DBus")
+            ->callMethod("NameHasOwner")
+            .onInterface("org.freedesktop.DBus")
+            .withTimeout(Timeout)
+            .withArguments(std::string(Service))
+            .storeResultsTo(owned);
+        return owned;
+    } catch (const sdbus::Error&) {
+        return false;
+    }
+}
+
+bool Ping(sdbus::IConnection& bus)
+{
+    try {
+        Proxy(bus, ManagerPath)->callMethod("Ping").onInterface("org.freedesktop.DBus.Peer").withTimeout(Timeout);
+        return true;
+    } catch (const sdbus::Error&) {
+        return false;
+    }
+}
+
+bool RequestScan(sdbus::IConnection& bus, const std::string& device, std::string& problem)
+{
+    try {
+        Proxy(bus, device)
+            ->callMethod("RequestScan")
+            .onInterface(WirelessInterface)
+            .withTimeout(Timeout)
+            .withArguments(std::map<std::string, sdbus::Variant>{});
+        return true;
+    } catch (const sdbus::Error& error) {
+        return Failed(error, problem);
+    }
+}
+
+bool Disconnect(sdbus::IConnection& bus, const std::string& device, std::string& problem)
+{
+    try {
+        Proxy(bus, device)->callMethod("Disconnect").onInterface(DeviceInterface).withTimeout(Timeout);
+        return true;
+    } catch (const sdbus::Error& error) {
+        return Failed(error, problem);
+    }
+}
+
+bool SetWirelessEnabled(sdbus::IConnection& bus, bool enabled, std::string& problem)
+{
+    try {
+        Proxy(bus, ManagerPath)
+            ->callMethod("Set")
+            .onInterface(PropertiesInterface)
+            .withTimeout(Timeout)
+            .withArguments(std::string(ManagerInterface), std::string("WirelessEnabled"), sdbus::Variant(enabled));
+        return true;
+    } catch (const sdbus::Error& error) {
+        return Failed(error, problem);
+    }
+}
+
+bool ActivateOwnConnection(sdbus::IConnection& bus, const NmSettings& settings, const std::string& uuid,
+                           const std::string& device, const std::string& specificObject, std::string& problem)
+{
+    try {
+        auto manager = Proxy(bus, SettingsPath);
+        sdbus::ObjectPath connection;
+        try {
+            manager->callMethod("GetConnectionByUuid")
+                .onInterface(SettingsInterface)
+                .withTimeout(Timeout)
+                .withArguments(uuid)
+                .storeResultsTo(connection);
+        } catch (const sdbus::Error&) {
+            connection = {};
+        }
+        if (connection.empty())
+            manager->callMethod("AddConnection")
+                .onInterface(SettingsInterface)
+                .withTimeout(Timeout)
+                .withArguments(settings)
+                .storeResultsTo(connection);
+        else
+            Proxy(bus, connection)->callMethod("Update").onInterface(ConnectionInterface).withTimeout(Timeout).withArguments(settings);
+        sdbus::ObjectPath active;
+        Proxy(bus, ManagerPath)
+            ->callMethod("ActivateConnection")
+            .onInterface(ManagerInterface)
+            .withTimeout(Timeout)
+            .withArguments(connection, sdbus::ObjectPath(device), sdbus::ObjectPath(specificObject))
+            .storeResultsTo(active);
+        return true;
+    } catch (const sdbus::Error& error) {
+        return Failed(error, problem);
+    }
+}
+
+bool ActivateHotspot(sdbus::IConnection& bus, const NmSettings& settings, const std::string& device,
+                     std::string& active, std::string& problem)
+{
+    try {
+        std::map<std::string, sdbus::Variant> options = {{"persist", sdbus::Variant(std::string("volatile"))},
+                                                         {"bind-activation", sdbus::Variant(std::string("dbus-client"))}};
+        sdbus::ObjectPath connection;
+        sdbus::ObjectPath activation;
+        std::map<std::string, sdbus::Variant> result;
+        Proxy(bus, ManagerPath)
+            ->callMethod("AddAndActivateConnection2")
+            .onInterface(ManagerInterface)
+            .withTimeout(Timeout)
+            .withArguments(settings, sdbus::ObjectPath(device), sdbus::ObjectPath("/"), options)
+            .storeResultsTo(connection, activation, result);
+        active = activation;
+        return true;
+    } catch (const sdbus::Error& error) {
+        return Failed(error, problem);
+    }
+}
+
+bool Deactivate(sdbus::IConnection& bus, const std::string& active, std::string& problem)
+{
+    try {
+        Proxy(bus, ManagerPath)
+            ->callMethod("DeactivateConnection")
+            .onInterface(ManagerInterface)
+            .withTimeout(Timeout)
+            .withArguments(sdbus::ObjectPath(active));
+        return true;
+    } catch (const sdbus::Error& error) {
+        return Failed(error, problem);
+    }
+}
+
+bool RegisterAgent(sdbus::IConnection& bus, std::string& problem)
+{
+    try {
+        Proxy(bus, "/org/freedesktop/NetworkManager/AgentManager")
+            ->callMethod("Register")
+            .onInterface("org.freedesktop.NetworkManager.AgentManager")
+            .withTimeout(Timeout)
+            .withArguments(std::string("com.kavlo.zarnwell"));
+        return true;
+    } catch (const sdbus::Error& error) {
+        return Failed(error, problem);
+    }
+}
+
+} // namespace nm

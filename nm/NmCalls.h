@@ -1,0 +1,44 @@
+#pragma once
+
+#include <map>
+#include <string>
+
+#include "nm/CNmState.h"
+#include "nm/NmSettings.h"
+
+namespace sdbus {
+class IConnection;
+}
+
+// The method calls the backend makes on NetworkManager, each on the bus
+// thread, each bounded by a timeout. Those that can fail say why in `problem`
+// (NetworkManager's own message) and return false; none throws.
+namespace nm {
+
+// Every object NetworkManager has, from its object manager.
+bool GetManagedObjects(sdbus::IConnection& bus, std::map<sdbus::ObjectPath, CNmState::Interfaces>& out,
+                       std::string& problem);
+bool HasOwner(sdbus::IConnection& bus);
+// A round trip to NetworkManager; false when it does not answer.
+bool Ping(sdbus::IConnection& bus);
+bool RequestScan(sdbus::IConnection& bus, const std::string& device, std::string& problem);
+bool Disconnect(sdbus::IConnection& bus, const std::string& device, std::string& problem);
+bool SetWirelessEnabled(sdbus::IConnection& bus, bool enabled, std::string& problem);
+// Adds the connection `settings` describe, or updates it when one with its
+// uuid exists, and activates it on `device`; `specificObject` is an access
+// point, or "/" for NetworkManager's choice.
+bool ActivateOwnConnection(sdbus::IConnection& bus, const NmSettings& settings, const std::string& uuid,
+                           const std::string& device, const std::string& specificObject, std::string& problem);
+// Adds the access point's connection and activates it on `device` in one
+// call: NetworkManager forgets the connection when it is deactivated, and
+// deactivates it when this program's bus connection goes, so nothing of it
+// outlives Zarnwell, also when it ends abruptly. `active` is the activation.
+bool ActivateHotspot(sdbus::IConnection& bus, const NmSettings& settings, const std::string& device,
+                     std::string& active, std::string& problem);
+bool Deactivate(sdbus::IConnection& bus, const std::string& active, std::string& problem);
+bool RegisterAgent(sdbus::IConnection& bus, std::string& problem);
+
+// How long a call may take before it counts as unanswered.
+inline constexpr int CallTimeoutSeconds = 10;
+
+} // namespace nm

@@ -1,0 +1,93 @@
+#include "nm/NmRecords.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "nm/NmNames.h"
+
+namespace {
+
+int HexDigit(char c)
+{
+    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+}
+
+uint32_t Ciphers(uint32_t flags, uint32_t tkip, uint32_t ccmp)
+{
+    return (flags & tkip ? CipherTkip : 0) | (flags & ccmp ? CipherAes : 0);
+}
+
+} // namespace
+
+bool ParseMac(const std::string& text, uint8_t* out)
+{
+    if (text.size() != 17)
+        return false;
+    uint8_t mac[6];
+    for (size_t i = 0; i < 6; ++i) {
+        int high = HexDigit(text[i * 3]);
+        int low = HexDigit(text[i * 3 + 1]);
+        if (high < 0 || low < 0 || (i < 5 && text[i * 3 + 2] != ':'))
+            return false;
+        mac[i] = uint8_t(high * 16 + low);
+    }
+    std::memcpy(out, mac, sizeof mac);
+    return true;
+}
+
+int ChannelOf(uint32_t frequency)
+{
+    if (frequency == 2484)
+        return 14;
+    if (frequency >= 2412 && frequency <= 2472)
+        return int(frequency - 2407) / 5;
+    if (frequency >= 5955 && frequency <= 7115)
+        return int(frequency - 5950) / 5;
+    if (frequency >= 5000 && frequency < 5955)
+        return int(frequency - 5000) / 5;
+    return 0;
+}
+
+bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record)
+{
+    if (point.mode != nm::ModeInfrastructure && point.mode != nm::ModeAdhoc)
+        return false;
+    std::memset(&record, 0, sizeof record);
+    record.networkType = point.mode == nm::ModeInfrastructure ? 1 : 0;
+    std::memcpy(record.ssid, point.ssid.data(), std::min<size_t>(point.ssid.size(), 32));
+    ParseMac(point.hwAddress, record.bssid);
+    record.quality = std::min<uint8_t>(point.strength, 100);
+    record.channel = uint8_t(ChannelOf(point.frequency));
+    uint32_t wpa = point.wpaFlags;
+    uint32_t rsn = point.rsnFlags;
+    record.privacy = (point.flags & nm::ApPrivacy) || wpa || rsn ? 1 : 0;
+    record.capability = wpa || rsn ? CapabilityWpa : 0;
+    record.pairwiseCiphers = Ciphers(wpa | rsn, nm::SecPairTkip, nm::SecPairCcmp);
+    record.groupCiphers = Ciphers(wpa | rsn, nm::SecGroupTkip, nm::SecGroupCcmp);
+    record.keyManagement = (wpa & nm::SecKeyPsk ? KeyManagementWpaPsk : 0) |
+                           (wpa & nm::SecKey8021x ? KeyManagementWpa : 0) |
+                           (rsn & nm::SecKeyPsk ? KeyManagementWpa2Psk : 0) |
+                           (rsn & nm::SecKey8021x ? KeyManagementWpa2 : 0);
+    if ((record.keyManagement & KeyManagementMixedPsk) == KeyManagementMixedPsk) {
+        // The strongest pair the network offers.
+        uint32_t rsnPairs = Ciphers(rsn, nm::SecPairTkip, nm::SecPairCcmp);
+        uint32_t wpaPairs = Ciphers(wpa, nm::SecPairTkip, nm::SecPairCcmp);
+        record.mixedPreference = rsnPairs & CipherAes    ? PreferWpa2Aes
+                                 : rsnPairs & CipherTkip ? PreferWpa2Tkip
+                                 : wpaPairs & CipherTkip ? PreferWpaTkip
+                                                         : PreferWpaAes;
+    }
+    return true;
+}
+
+LinkSecurityInfo SecurityInfoOfAccessPoint(const NmAccessPoint& point)
+{
+    auto encryption = [](uint32_t flags) { return flags & nm::SecPairCcmp ? 6 : 4; };
+    if (point.rsnFlags & nm::SecKeyPsk)
+        return {encryption(point.rsnFlags), 7};
+    if (point.wpaFlags & nm::SecKeyPsk)
+        return {encryption(point.wpaFlags), 4};
+    if ((point.flags & nm::ApPrivacy) && !point.wpaFlags && !point.rsnFlags)
+        return {0, 0};
+    return {};
+}

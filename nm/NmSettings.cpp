@@ -1,0 +1,233 @@
+#include "nm/NmSettings.h"
+
+#include <openssl/evp.h>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using Section = std::map<std::string, sdbus::Variant>;
+
+std::string Hex(const uint8_t* bytes, size_t length)
+{
+    std::string text;
+    char digits[3];
+    for (size_t i = 0; i < length; ++i) {
+        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
+        text += digits;
+    }
+    return text;
+}
+
+std::vector<uint8_t> Bytes(const std::string& text)
+{
+    return std::vector<uint8_t>(text.begin(), text.end());
+}
+
+// A name NetworkManager's clients can show: the SSID when it is valid UTF-8.
+bool IsUtf8(const std::string& text)
+{
+    size_t i = 0;
+    while (i < text.size()) {
+        unsigned char lead = static_cast<unsigned char>(text[i]);
+        size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 4;
+        if (extra == 4 || text.size() - i <= extra)
+            return false;
+        for (size_t k = 1; k <= extra; ++k)
+            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
+                return false;
+        i += extra + 1;
+    }
+    return true;
+}
+
+bool WepSection(const LinkSecurity& security, Section& out)
+{
+    // Only whole keys of the size the privacy call announced; the default one must be there.
+    if (security.WepKey().empty())
+        return false;
+    out["key-mgmt"] = std::string("none");
+    out["auth-alg"] = std::string(security.sharedKey ? "shared" : "open");
+    out["wep-tx-keyidx"] = uint32_t(security.wepIndex);
+    // Type 1: a key, here always as its hexadecimal digits.
+    out["wep-key-type"] = uint32_t(1);
+    for (size_t i = 0; i < 4; ++i) {
+        const std::string& key = security.wepKeys[i];
+        if (key.size() == security.wepKeyLength)
+            out["wep-key" + std::to_string(i)] =
+                Hex(reinterpret_cast<const uint8_t*>(key.data()), key.size());
+    }
+    return true;
+}
+
+bool WpaSection(const LinkSecurity& security, Section& out)
+{
+    std::string psk;
+    if (security.passphrase && security.passphrase->size() >= 8 && security.passphrase->size() <= 63)
+        psk = *security.passphrase;
+    else if (security.pmk)
+        psk = Hex(security.pmk->data(), security.pmk->size());
+    else
+        return false;
+    out["key-mgmt"] = std::string("wpa-psk");
+    out["psk"] = psk;
+    out["proto"] = std::vector<std::string>{security.suite == SuiteWpaPsk ? "wpa" : "rsn"};
+    out["pairwise"] = std::vector<std::string>{security.cipher == CipherTkip ? "tkip" : "ccmp"};
+    return true;
+}
+
+Section AddressData(const std::string& address, uint32_t prefix)
+{
+    return {{"address", sdbus::Variant(address)}, {"prefix", sdbus::Variant(prefix)}};
+}
+
+} // namespace
+
+NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, const std::string& user)
+{
+    // A name-based uuid (RFC 4122, version 5) in a namespace of our own.
+    static const uint8_t space[16] = {0x5b, 0x0e, 0x6a, 0x31, 0x9c, 0x2d, 0x4f, 0x87,
+                                      0xa1, 0x44, 0x2e, 0x6f, 0x0b, 0x7d, 0x93, 0xc8};
+    std::string name = std::string(infrastructure ? "infrastructure:" : "adhoc:") + ssid;
+    unsigned char digest[EVP_MAX_MD_SIZE];
+    unsigned int length = 0;
+    EVP_MD_CTX* context = EVP_MD_CTX_new();
+    EVP_DigestInit_ex(context, EVP_sha1(), nullptr);
+    EVP_DigestUpdate(context, space, sizeof space);
+    EVP_DigestUpdate(context, name.data(), name.size());
+    EVP_DigestFinal_ex(context, digest, &length);
+    EVP_MD_CTX_free(context);
+    digest[6] = uint8_t((digest[6] & 0x0f) | 0x50);
+    digest[8] = uint8_t((digest[8] & 0x3f) | 0x80);
+    std::string hex = Hex(digest, 16);
+    NmConnectionIdentity identity;
+    identity.uuid = hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
+                    "-" + hex.substr(20, 12);
+    identity.id = "Zarnwell " + (IsUtf8(ssid) ? ssid : Hex(reinterpret_cast<const uint8_t*>(ssid.data()), ssid.size()));
+    identity.user = user;
+    return identity;
+}
+
+bool IsOwnConnection(const NmSettings& settings)
+{
+    auto text = [&](const char* section, const char* key) {
+        auto s = settings.find(section);
+        if (s == settings.end())
+            return std::string();
+        auto value = s->second.find(key);
+        return value != s->second.end() && value->second.containsValueOfType<std::string>()
+                   ? value->second.get<std::string>()
+                   : std::string();
+    };
+    auto wireless = settings.find("802-11-wireless");
+    if (wireless == settings.end())
+        return false;
+    auto ssid = wireless->second.find("ssid");
+    if (ssid == wireless->second.end() || !ssid->second.containsValueOfType<std::vector<uint8_t>>())
+        return false;
+    auto bytes = ssid->second.get<std::vector<uint8_t>>();
+    bool infrastructure = text("802-11-wireless", "mode") != "adhoc";
+    return IdentityFor(std::string(bytes.begin(), bytes.end()), infrastructure, {}).uuid == text("connection", "uuid");
+}
+
+bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& identity, NmSettings& out)
+{
+    if (request.ssid.empty() || request.ssid.size() > 32)
+        return false;
+    Section security;
+    switch (request.security.suite) {
+    case SuiteOpen: break;
+    case SuiteWep:
+        if (!WepSection(request.security, security))
+            return false;
+        break;
+    case SuiteWpaPsk:
+    case SuiteWpa2Psk:
+        if (!request.infrastructure || !WpaSection(request.security, security))
+            return false;
+        break;
+    default: return false; // WPA-None and 802.1X have no setting here
+    }
+
+    out.clear();
+    Section& connection = out["connection"];
+    connection["id"] = identity.id;
+    connection["uuid"] = identity.uuid;
+    connection["type"] = std::string("802-11-wireless");
+    // Zarnwell reconnects on its own; NetworkManager must not do it behind its back.
+    connection["autoconnect"] = false;
+    if (!identity.user.empty())
+        connection["permissions"] = std::vector<std::string>{"user:" + identity.user};
+
+    Section& wireless = out["802-11-wireless"];
+    wireless["ssid"] = Bytes(request.ssid);
+    wireless["mode"] = std::string(request.infrastructure ? "infrastructure" : "adhoc");
+    if (request.hidden)
+        wireless["hidden"] = true;
+    if (!security.empty()) {
+        wireless["security"] = std::string("802-11-wireless-security");
+        out["802-11-wireless-security"] = security;
+    }
+    out["ipv4"]["method"] = std::string("auto");
+    out["ipv6"]["method"] = std::string("auto");
+    return true;
+}
+
+void NmHotspotRequest::TakeSecurity(const LinkSecurity& security)
+{
+    suite = security.suite;
+    cipher = suite == SuiteWpaPsk || suite == SuiteWpa2Psk ? security.cipher : 0;
+    passphrase = cipher ? security.passphrase : std::nullopt;
+    pmk = cipher && !passphrase ? security.pmk : std::nullopt;
+}
+
+bool HotspotSettings(const NmHotspotRequest& request, const std::string& user, NmSettings& out)
+{
+    if (request.ssid.empty() || request.ssid.size() > 32)
+        return false;
+    Section security;
+    if (request.suite == SuiteWpaPsk || request.suite == SuiteWpa2Psk) {
+        LinkSecurity key;
+        key.suite = request.suite;
+        key.cipher = request.cipher;
+        key.passphrase = request.passphrase;
+        key.pmk = request.pmk;
+        if (!WpaSection(key, security))
+            return false;
+        // Phones join with the one cipher the access point offers.
+        security["group"] = std::vector<std::string>{request.cipher == CipherTkip ? "tkip" : "ccmp"};
+    } else if (request.suite != SuiteOpen) {
+        return false;
+    }
+
+    out.clear();
+    Section& connection = out["connection"];
+    connection["id"] = std::string("Zarnwell access point");
+    connection["type"] = std::string("802-11-wireless");
+    connection["autoconnect"] = false;
+    if (!user.empty())
+        connection["permissions"] = std::vector<std::string>{"user:" + user};
+
+    Section& wireless = out["802-11-wireless"];
+    wireless["ssid"] = Bytes(request.ssid);
+    wireless["mode"] = std::string("ap");
+    if (request.channel >= 1 && request.channel <= 14) {
+        wireless["band"] = std::string("bg");
+        wireless["channel"] = uint32_t(request.channel);
+    }
+    if (!security.empty()) {
+        wireless["security"] = std::string("802-11-wireless-security");
+        out["802-11-wireless-security"] = security;
+    }
+    Section& ipv4 = out["ipv4"];
+    if (request.sharing) {
+        // NetworkManager's shared mode takes its address from the first entry.
+        ipv4["method"] = std::string("shared");
+        ipv4["address-data"] = std::vector<Section>{AddressData(request.address, request.prefix)};
+    } else {
+        ipv4["method"] = std::string("disabled");
+    }
+    out["ipv6"]["method"] = std::string("ignore");
+    return true;
+}

@@ -1,0 +1,70 @@
+#pragma once
+
+#include <array>
+#include <map>
+#include <optional>
+#include <string>
+
+#include <sdbus-c++/Types.h>
+
+#include "adapter/driver_library/CLinkSettings.h"
+
+// A connection's settings as NetworkManager takes them over D-Bus (a{sa{sv}}).
+using NmSettings = std::map<std::string, std::map<std::string, sdbus::Variant>>;
+
+// What one link call asks of NetworkManager.
+struct NmLinkRequest {
+    std::string ssid; // raw bytes, 1 to 32
+    bool infrastructure = true;
+    // Not seen in the last scan: NetworkManager probes for it by name.
+    bool hidden = false;
+    LinkSecurity security;
+};
+
+// What the adapter's access point asks of NetworkManager: a hotspot on the
+// adapter's device. Sharing on, NetworkManager gives it `address`, serves
+// DHCP with its own dnsmasq and translates the phones' addresses to the PC's
+// route out; off, the access point runs with no address at all.
+struct NmHotspotRequest {
+    std::string ssid; // raw bytes, 1 to 32
+    int channel = 0;  // 1 to 14 on 2.4 GHz; anything else is NetworkManager's choice
+    // Open, WPA-PSK or WPA2-PSK, with its cipher and its key: the passphrase,
+    // or the 32-byte key itself.
+    LinkSuite suite = SuiteOpen;
+    uint32_t cipher = 0;
+    std::optional<std::string> passphrase;
+    std::optional<std::array<uint8_t, 32>> pmk;
+    bool sharing = false;
+    std::string address = "192.168.159.1";
+    uint32_t prefix = 24;
+
+    bool operator==(const NmHotspotRequest&) const = default;
+    // What of a link's security an access point runs.
+    void TakeSecurity(const LinkSecurity& security);
+};
+
+// The name and owner of the one connection Zarnwell keeps for a network.
+struct NmConnectionIdentity {
+    std::string uuid;
+    std::string id;
+    std::string user; // the connection is this user's own
+};
+
+// The same network always gets the same connection: its uuid comes from its
+// SSID and mode, so that a second click reuses it instead of adding another.
+NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, const std::string& user);
+
+// The settings of the access point: a connection of the user's that
+// NetworkManager forgets once it is deactivated (the caller asks for that when
+// activating it). False for a security an access point cannot run here (WEP,
+// WPA-None, a key neither a passphrase of 8 to 63 bytes nor a 32-byte key).
+bool HotspotSettings(const NmHotspotRequest& request, const std::string& user, NmSettings& out);
+
+// Whether these are the settings of a connection Zarnwell made for its network.
+bool IsOwnConnection(const NmSettings& settings);
+
+// The settings of a station connection to `request`; false when its security
+// is one NetworkManager cannot join with what it was given (a suite it has no
+// setting for, a WEP key missing from its slot, a WPA key neither a
+// passphrase of 8 to 63 bytes nor a 32-byte key), so nothing is activated.
+bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& identity, NmSettings& out);

@@ -1,0 +1,149 @@
+#include <gtest/gtest.h>
+
+#include "nm/NmSettings.h"
+
+namespace {
+
+LinkSecurity Wpa(LinkSuite suite, uint32_t cipher, const std::string& passphrase)
+{
+    LinkSecurity security;
+    security.suite = suite;
+    security.cipher = cipher;
+    security.passphrase = passphrase;
+    return security;
+}
+
+NmLinkRequest Request(const std::string& ssid, const LinkSecurity& security)
+{
+    NmLinkRequest request;
+    request.ssid = ssid;
+    request.security = security;
+    return request;
+}
+
+std::string Text(const NmSettings& settings, const std::string& section, const std::string& key)
+{
+    auto s = settings.find(section);
+    if (s == settings.end() || !s->second.count(key))
+        return "(none)";
+    const sdbus::Variant& value = s->second.at(key);
+    if (value.containsValueOfType<std::string>())
+        return value.get<std::string>();
+    if (value.containsValueOfType<uint32_t>())
+        return std::to_string(value.get<uint32_t>());
+    if (value.containsValueOfType<bool>())
+        return value.get<bool>() ? "true" : "false";
+    if (value.containsValueOfType<std::vector<std::string>>()) {
+        std::string joined;
+        for (const std::string& item : value.get<std::vector<std::string>>())
+            joined += (joined.empty() ? "" : ",") + item;
+        return joined;
+    }
+    if (value.containsValueOfType<std::vector<uint8_t>>()) {
+        auto bytes = value.get<std::vector<uint8_t>>();
+        return std::string(bytes.begin(), bytes.end());
+    }
+    return "(other)";
+}
+
+const NmConnectionIdentity identity = IdentityFor("Lindqvist Home", true, "alice");
+
+TEST(NmSettingsTest, EachSecurityBecomesTheSettingsNetworkManagerJoinsItWith)
+{
+    NmSettings settings;
+
+    ASSERT_TRUE(StationSettings(Request("Lindqvist Home", LinkSecurity{}), identity, settings));
+    EXPECT_EQ(settings.count("802-11-wireless-security"), 0u);
+    EXPECT_EQ(Text(settings, "802-11-wireless", "security"), "(none)");
+
+    ASSERT_TRUE(StationSettings(Request("Lindqvist Home", Wpa(SuiteWpa2Psk, CipherAes, "S6M2C5O9x")), identity,
+                                settings));
+    EXPECT_EQ(Text(settings, "802-11-wireless", "security"), "802-11-wireless-security");
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "key-mgmt"), "wpa-psk");
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "psk"), "S6M2C5O9x");
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "proto"), "rsn");
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "pairwise"), "ccmp");
+
+    ASSERT_TRUE(StationSettings(Request("Lindqvist Home", Wpa(SuiteWpaPsk, CipherTkip, "old router")), identity,
+                                settings));
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "proto"), "wpa");
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "pairwise"), "tkip");
+
+    // The 32-byte key itself, as 64 hexadecimal digits.
+    LinkSecurity key = Wpa(SuiteWpa2Psk, CipherAes, "");
+    key.passphrase.reset();
+    key.pmk = std::array<uint8_t, 32>{0xAB, 0x01};
+    ASSERT_TRUE(StationSettings(Request("Lindqvist Home", key), identity, settings));
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "psk"),
+              "ab01000000000000000000000000000000000000000000000000000000000000");
+
+    LinkSecurity wep;
+    wep.suite = SuiteWep;
+    wep.sharedKey = true;
+    wep.wepIndex = 2;
+    wep.wepKeyLength = 13;
+    wep.wepKeys = {"short", "", "0123456789abc", "DEFGHIJKLMNOP"};
+    ASSERT_TRUE(StationSettings(Request("Lindqvist Home", wep), identity, settings));
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "key-mgmt"), "none");
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "auth-alg"), "shared");
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "wep-tx-keyidx"), "2");
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "wep-key-type"), "1");
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "wep-key2"), "30313233343536373839616263");
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "wep-key3"), "4445464748494a4b4c4d4e4f50");
+    // A key of the other size is no key of this link.
+    EXPECT_EQ(Text(settings, "802-11-wireless-security", "wep-key0"), "(none)");
+}
+
+TEST(NmSettingsTest, WhatNetworkManagerCannotJoinIsNeverActivated)
+{
+    NmSettings settings;
+    LinkSecurity unknown;
+    unknown.suite = SuiteUnknown;
+    LinkSecurity wpaNone = Wpa(SuiteWpaNone, CipherTkip, "adhoc key");
+    LinkSecurity shortKey = Wpa(SuiteWpa2Psk, CipherAes, "1234567");
+    LinkSecurity noKey = Wpa(SuiteWpa2Psk, CipherAes, "");
+    noKey.passphrase.reset();
+    LinkSecurity wepWithoutItsKey;
+    wepWithoutItsKey.suite = SuiteWep;
+    wepWithoutItsKey.wepIndex = 1;
+    wepWithoutItsKey.wepKeys = {"abcde", "", "", ""};
+    for (const LinkSecurity& security : {unknown, wpaNone, shortKey, noKey, wepWithoutItsKey})
+        EXPECT_FALSE(StationSettings(Request("Lindqvist Home", security), identity, settings)) << security.suite;
+    EXPECT_FALSE(StationSettings(Request("", LinkSecurity{}), identity, settings));
+    EXPECT_FALSE(StationSettings(Request(std::string(33, 'x'), LinkSecurity{}), identity, settings));
+}
+
+TEST(NmSettingsTest, OneConnectionPerNetworkOwnedByTheUserAndNeverStartedByNetworkManagerAlone)
+{
+    NmSettings settings;
+    NmLinkRequest hidden = Request("Basement Lab", LinkSecurity{});
+    hidden.hidden = true;
+    NmConnectionIdentity own = IdentityFor("Basement Lab", true, "alice");
+    ASSERT_TRUE(StationSettings(hidden, own, settings));
+    EXPECT_EQ(Text(settings, "connection", "uuid"), own.uuid);
+    EXPECT_EQ(Text(settings, "connection", "id"), "Zarnwell Basement Lab");
+    EXPECT_EQ(Text(settings, "connection", "type"), "802-11-wireless");
+    EXPECT_EQ(Text(settings, "connection", "autoconnect"), "false");
+    EXPECT_EQ(Text(settings, "connection", "permissions"), "user:alice");
+    EXPECT_EQ(Text(settings, "802-11-wireless", "ssid"), "Basement Lab");
+    EXPECT_EQ(Text(settings, "802-11-wireless", "mode"), "infrastructure");
+    EXPECT_EQ(Text(settings, "802-11-wireless", "hidden"), "true");
+    EXPECT_EQ(Text(settings, "ipv4", "method"), "auto");
+
+    // The same network, the same connection; another name or mode, another one.
+    EXPECT_EQ(IdentityFor("Basement Lab", true, "bob").uuid, own.uuid);
+    EXPECT_NE(IdentityFor("Basement Lab ", true, "alice").uuid, own.uuid);
+    EXPECT_NE(IdentityFor("Basement Lab", false, "alice").uuid, own.uuid);
+    EXPECT_EQ(own.uuid.size(), 36u);
+    EXPECT_EQ(own.uuid[14], '5');
+
+    EXPECT_TRUE(IsOwnConnection(settings));
+    NmSettings users = settings;
+    users["connection"]["uuid"] = std::string("8f0d6f44-0000-4000-8000-000000000001");
+    EXPECT_FALSE(IsOwnConnection(users));
+
+    // An SSID that is not UTF-8 is named by its bytes.
+    EXPECT_EQ(IdentityFor(std::string("\xC4\xE3\xBA\xC3", 4), true, "").id, "Zarnwell c4e3bac3");
+}
+
+} // namespace

@@ -1,0 +1,186 @@
+// WPS for real, without a radio: a router's registrar (hostapd, wired) on
+// one end of a veth pair, wpa_supplicant (wired, its D-Bus interface on a
+// private bus) on the other, and Zarnwell's WPS client asking wpa_supplicant
+// for the router's network as the adapter's WPS engine does.
+#include <gmock/gmock.h>
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <cstring>
+#include <memory>
+
+#include "nm/CWpsClient.h"
+#include "nm/BusConnection.h"
+#include "tests/support/lab/CLabBus.h"
+#include "tests/support/lab/CLabRouter.h"
+#include "tests/support/lab/CLabSupplicant.h"
+#include "tests/support/lab/CNetworkLab.h"
+
+using namespace std::chrono_literals;
+using ::testing::HasSubstr;
+
+namespace {
+
+const char* const RouterSsid = "Zarnwell router";
+const char* const Passphrase = "correct horse battery";
+const char* const AdapterPin = "12345670";
+const char* const Adapter = "wlan0";
+const std::array<uint8_t, 6> AdapterMac = {0x02, 0x5a, 0x00, 0x00, 0x00, 0xaa};
+
+class WpsClientTest : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        if (std::string why = CNetworkLab::Unsupported(); !why.empty())
+            GTEST_SKIP() << why;
+        lab = std::make_unique<CNetworkLab>();
+        router = &lab->AddNamespace("router");
+        adapter = &lab->AddNamespace("adapter");
+        lab->Link(*router, "eth0", *adapter, Adapter);
+        lab->Ip(*adapter, {"link", "set", Adapter, "address", "02:5a:00:00:00:aa"});
+    }
+
+    // The router's registrar, wpa_supplicant as NetworkManager runs it, and
+    // the client; fresh ones each time.
+    void Start(LabRouterSecurity security, const std::vector<std::string>& refused = {})
+    {
+        client.reset();
+        supplicant.reset();
+        bus.reset();
+        registrar.reset();
+        registrar = std::make_unique<CLabRouter>(*lab, *router, "eth0", AdapterMac, RouterSsid, security, Passphrase);
+        bus = std::make_unique<CLabBus>(*lab, "adapter", refused);
+        supplicant = std::make_unique<CLabSupplicant>(*lab, *adapter, *bus, Adapter);
+        client = std::make_unique<CWpsClient>(bus->Address(), Adapter);
+    }
+
+    // What the engine's polls would see, within `limit`.
+    bool Received(CWpsReceived& received, std::chrono::milliseconds limit = 15s)
+    {
+        return WaitUntil([&] { return client->TakeCredential(received); }, limit, 50ms);
+    }
+
+    bool ProcessCredentials()
+    {
+        auto connection = ConnectToBus(bus->Address());
+        sdbus::ObjectPath path;
+        auto supplicantProxy = sdbus::createProxy(*connection, "fi.w1.wpa_supplicant1", "/fi/w1/wpa_supplicant1");
+        supplicantProxy->callMethod("GetInterface")
+            .onInterface("fi.w1.wpa_supplicant1")
+            .withArguments(std::string(Adapter))
+            .storeResultsTo(path);
+        return sdbus::createProxy(*connection, "fi.w1.wpa_supplicant1", path)
+            ->getProperty("ProcessCredentials")
+            .onInterface("fi.w1.wpa_supplicant1.Interface.WPS")
+            .get<bool>();
+    }
+
+    std::string Logs() const
+    {
+        return "hostapd:\n" + (registrar ? registrar->Log() : "") + "\nwpa_supplicant:\n" +
+               (supplicant ? supplicant->Log() : "");
+    }
+
+    std::unique_ptr<CNetworkLab> lab;
+    const CLabNamespace* router = nullptr;
+    const CLabNamespace* adapter = nullptr;
+    std::unique_ptr<CLabRouter> registrar;
+    std::unique_ptr<CLabBus> bus;
+    std::unique_ptr<CLabSupplicant> supplicant;
+    std::unique_ptr<CWpsClient> client;
+};
+
+} // namespace
+
+TEST_F(WpsClientTest, PushButtonsHandOverTheRoutersNetworkAsItsSecurityIs)
+{
+    const struct {
+        const char* what;
+        LabRouterSecurity security;
+        uint32_t authType;
+        uint32_t encryptionType;
+        std::string key;
+    } rows[] = {
+        {"WPA2-PSK with AES", LabRouterWpa2Psk, WpsAuthWpa2Psk, WpsEncryptionAes, Passphrase},
+        // WPS 2.0 hands a mixed router's enrollee its strongest pair only; WPS 1.0 both.
+        {"WPA and WPA2 with TKIP and AES", LabRouterWpaWpa2Psk, WpsAuthWpa2Psk, WpsEncryptionAes, Passphrase},
+        {"the same by WPS 1.0", LabRouterWpaWpa2PskWps1, WpsAuthWpaPsk | WpsAuthWpa2Psk,
+         WpsEncryptionTkip | WpsEncryptionAes, Passphrase},
+        {"open", LabRouterOpen, WpsAuthOpen, WpsEncryptionNone, ""},
+    };
+    for (const auto& row : rows) {
+        SCOPED_TRACE(row.what);
+        Start(row.security);
+        ASSERT_TRUE(client->StartPushButton().Ok());
+        registrar->PushButton();
+
+        CWpsReceived received;
+        ASSERT_TRUE(Received(received)) << Logs();
+        const WpsCredential& c = received.credential;
+        EXPECT_EQ(std::string(c.ssid, strnlen(c.ssid, sizeof c.ssid)), RouterSsid);
+        EXPECT_EQ(c.authType, row.authType);
+        EXPECT_EQ(c.encryptionType, row.encryptionType);
+        EXPECT_EQ(std::string(c.networkKey), row.key);
+        EXPECT_EQ(c.wepKeyTextLength, 0u);
+        // A wired registrar has no BSSID to name.
+        EXPECT_EQ(received.bssid, (std::array<uint8_t, 6>{}));
+        EXPECT_FALSE(client->Overlap());
+        EXPECT_EQ(client->Failures(), 0);
+    }
+}
+
+TEST_F(WpsClientTest, TheAdaptersPinTypedAtTheRouterHandsOverItsNetwork)
+{
+    Start(LabRouterWpa2Psk);
+    ASSERT_TRUE(client->StartPin(AdapterPin).Ok());
+    registrar->EnterPin(AdapterPin);
+
+    CWpsReceived received;
+    ASSERT_TRUE(Received(received)) << Logs();
+    EXPECT_EQ(std::string(received.credential.ssid), RouterSsid);
+    EXPECT_EQ(received.credential.authType, WpsAuthWpa2Psk);
+    EXPECT_EQ(std::string(received.credential.networkKey), Passphrase);
+}
+
+TEST_F(WpsClientTest, AWrongPinAtTheRouterGivesNoCredential)
+{
+    Start(LabRouterWpa2Psk);
+    ASSERT_TRUE(client->StartPin(AdapterPin).Ok());
+    registrar->EnterPin("87654325");
+
+    ASSERT_TRUE(WaitUntil([&] { return client->Failures() > 0; }, 15s)) << Logs();
+    CWpsReceived received;
+    EXPECT_FALSE(client->TakeCredential(received));
+    EXPECT_TRUE(client->Cancel().Ok());
+}
+
+TEST_F(WpsClientTest, LeavesWpaSupplicantHandlingCredentialsAsItFoundIt)
+{
+    Start(LabRouterWpa2Psk);
+    ASSERT_TRUE(ProcessCredentials());
+    ASSERT_TRUE(client->StartPushButton().Ok());
+    // Only handed over, so that the network is joined through NetworkManager.
+    EXPECT_FALSE(ProcessCredentials());
+    EXPECT_TRUE(client->Cancel().Ok());
+    EXPECT_TRUE(ProcessCredentials());
+}
+
+TEST_F(WpsClientTest, SaysWhyWpaSupplicantCannotBeAsked)
+{
+    Start(LabRouterWpa2Psk, {"fi.w1.wpa_supplicant1"});
+    CWpsClientResult refused = client->StartPushButton();
+    EXPECT_EQ(refused.error, WpsClientAccessDenied);
+    EXPECT_THAT(refused.message, HasSubstr("root"));
+
+    Start(LabRouterWpa2Psk);
+    CWpsClient elsewhere(bus->Address(), "wlan9");
+    CWpsClientResult unknown = elsewhere.StartPin(AdapterPin);
+    EXPECT_EQ(unknown.error, WpsClientNoInterface);
+    EXPECT_THAT(unknown.message, HasSubstr("wlan9"));
+
+    CLabBus empty(*lab, "empty");
+    CWpsClient alone(empty.Address(), Adapter);
+    EXPECT_EQ(alone.StartPushButton().error, WpsClientNoSupplicant);
+
+    CWpsClient nowhere("unix:path=" + lab->File("no-bus.sock"), Adapter);
+    EXPECT_EQ(nowhere.StartPushButton().error, WpsClientNoBus);
+}

@@ -1,0 +1,184 @@
+#include <sdbus-c++/sdbus-c++.h>
+
+#include "platform/CodePage.h"
+#include "tests/program/SoftApFlowFixture.h"
+
+using namespace std::chrono_literals;
+
+// The SoftAP tab on the computer's own Wi-Fi: the access point is
+// NetworkManager's hotspot, shared from the PC's Ethernet, the whole program
+// in virtual time over the NetworkManager for tests, whose phones join with
+// the key they are given.
+namespace {
+
+const char* const World = R"({
+  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true,
+                    "ap": true}],
+  "ethernet_devices": [{"interface": "enp3s0", "mac": "52:54:00:12:34:56", "carrier": true,
+                        "address": "10.0.2.15/24", "gateway": "10.0.2.2"}],
+  "access_points": [{"ssid": "Lindqvist Home", "bssid": "02:00:00:00:00:01", "security": "wpa2-psk",
+                     "passphrase": "correct horse battery"}]
+})";
+
+const char* const Interface = "wlx00c0ca112233";
+
+class NmSoftApFlowTest : public SoftApFlowFixture {
+protected:
+    explicit NmSoftApFlowTest(const std::string& world = World) : SoftApFlowFixture(1033, world) {}
+
+    // A phone joins the access point by its name and the key it was told;
+    // its leased address, or "refused" / "not found".
+    std::string Join(const std::string& mac, const std::string& name, const std::string& passphrase)
+    {
+        try {
+            return networkManager->JoinHotspot(mac, name, Adapter().SoftApProfile().ssid, passphrase);
+        } catch (const sdbus::Error& error) {
+            return error.getName().find("Refused") != std::string::npos ? "refused" : "not found";
+        }
+    }
+    // Whether NetworkManager runs the access point's connection.
+    bool HotspotActive()
+    {
+        for (const auto& active : networkManager->Get<std::vector<sdbus::ObjectPath>>(
+                 "/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager", "ActiveConnections"))
+            if (networkManager->Get<std::string>(active, "org.freedesktop.NetworkManager.Connection.Active", "Id") ==
+                "Zarnwell access point")
+                return true;
+        return false;
+    }
+    // Whether NetworkManager still keeps it among its connections.
+    bool HotspotKept()
+    {
+        std::vector<sdbus::ObjectPath> paths;
+        networkManager->Proxy("/org/freedesktop/NetworkManager/Settings")
+            ->callMethod("ListConnections")
+            .onInterface("org.freedesktop.NetworkManager.Settings")
+            .storeResultsTo(paths);
+        for (const auto& path : paths) {
+            std::map<std::string, std::map<std::string, sdbus::Variant>> settings;
+            networkManager->Proxy(path)
+                ->callMethod("GetSettings")
+                .onInterface("org.freedesktop.NetworkManager.Settings.Connection")
+                .storeResultsTo(settings);
+            if (settings["connection"]["id"].get<std::string>() == "Zarnwell access point")
+                return true;
+        }
+        return false;
+    }
+};
+
+TEST_F(NmSoftApFlowTest, ShiftToSoftApBringsUpNetworkManagersHotspotSharedAndCountsThePhonesWithTheKey)
+{
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            EXPECT_TRUE(ShowsSuccess()) << Utf16ToUtf8(Panel().resultText.Text());
+            EXPECT_TRUE(HotspotActive());
+            EXPECT_EQ(Join("AA:BB:CC:00:00:01", "pixel", Passphrase()).rfind("192.168.159.", 0), 0u);
+            EXPECT_EQ(Join("AA:BB:CC:00:00:02", "stranger", "not-the-password"), "refused");
+            When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] { End(); });
+        });
+    });
+    Run();
+}
+
+TEST_F(NmSoftApFlowTest, ShiftingBackToStationLeavesNothingOfTheHotspot)
+{
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            ASSERT_TRUE(ShowsSuccess());
+            driver->Click(window->stationTabButton);
+            ASSERT_TRUE(StationTabPanel().shiftPanel.IsVisible());
+            driver->Click(StationTabPanel().shiftPanel.shiftButton);
+            When(1ms, [&] { return !ShiftRunning(); }, [&] {
+                EXPECT_FALSE(HotspotActive());
+                EXPECT_FALSE(HotspotKept()) << "the hotspot's connection is gone";
+                EXPECT_EQ(app.currentMode, ModeStation);
+                End();
+            });
+        });
+    });
+    Run();
+}
+
+TEST_F(NmSoftApFlowTest, StartedAgainInSoftApModeTheHotspotComesBackAndQuittingTakesItAway)
+{
+    StoreSoftApMode();
+    At(30000ms, [&] {
+        EXPECT_EQ(app.currentMode, ModeSoftAp);
+        EXPECT_TRUE(ShowsSuccess());
+        EXPECT_TRUE(HotspotActive());
+        End();
+    });
+    Run();
+    program.reset();
+    nmMachine.reset(); // Zarnwell has quit
+    EXPECT_FALSE(HotspotActive());
+}
+
+TEST_F(NmSoftApFlowTest, ANewPasswordWhilePhonesAreJoinedDropsTheOldKeyAndTheNewOneJoins)
+{
+    OnceUp([&] {
+        const std::string old = Passphrase();
+        ASSERT_EQ(Join("AA:BB:CC:00:00:01", "old", old).rfind("192.168.159.", 0), 0u);
+        driver->Click(Editor().changeButton);
+        Retype(Editor().passwordEdit, u"new-secret-42");
+        driver->Click(Editor().changeButton);
+        When(1s, [&] { return Join("AA:BB:CC:00:00:02", "new", "new-secret-42").rfind("192.168.159.", 0) == 0; },
+             [&, old] {
+                 EXPECT_EQ(Join("AA:BB:CC:00:00:03", "another-old", old), "refused");
+                 End();
+             });
+    });
+    Run();
+}
+
+class NmSoftApWithoutRouteTest : public NmSoftApFlowTest {
+protected:
+    NmSoftApWithoutRouteTest()
+        : NmSoftApFlowTest(R"({
+  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true,
+                    "ap": true}]})")
+    {
+    }
+};
+
+// Nothing to share: the hotspot would run, but no phone would reach anything.
+TEST_F(NmSoftApWithoutRouteTest, WithoutARouteOutTheShiftEndsInSharingFailure)
+{
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            EXPECT_EQ(Panel().resultText.Text(), u"Sharing failure");
+            End();
+        });
+    });
+    Run();
+}
+
+class NmSoftApWithoutApModeTest : public NmSoftApFlowTest {
+protected:
+    NmSoftApWithoutApModeTest()
+        : NmSoftApFlowTest(R"({
+  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true,
+                    "ap": false}],
+  "ethernet_devices": [{"interface": "enp3s0", "mac": "52:54:00:12:34:56", "carrier": true,
+                        "address": "10.0.2.15/24", "gateway": "10.0.2.2"}]})")
+    {
+    }
+};
+
+TEST_F(NmSoftApWithoutApModeTest, AnAdapterThatCannotBeAnAccessPointEndsInSharingFailureWithoutHanging)
+{
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            EXPECT_EQ(Panel().resultText.Text(), u"Sharing failure");
+            End();
+        });
+    });
+    Run();
+}
+
+} // namespace

@@ -1,0 +1,286 @@
+#include "tests/program/StationFlowFixture.h"
+#include "tests/support/nm/DesktopSecretAgent.h"
+
+using namespace std::chrono_literals;
+
+// The Station tab on the computer's own Wi-Fi: the NetworkManager backend
+// over the NetworkManager for tests, the whole program in virtual time, driven
+// with the mouse and the keyboard as on the simulated adapter.
+namespace {
+
+const char* const World = R"({
+  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true}],
+  "access_points": [
+    {"ssid": "Lindqvist Home", "bssid": "02:00:00:00:00:01", "strength": 92, "security": "wpa2-psk",
+     "passphrase": "correct horse battery", "network": "192.168.1.0/24", "lease": "192.168.1.23", "dhcp_ms": 1500},
+    {"ssid": "Rosewood Office", "bssid": "02:00:00:00:00:02", "strength": 70, "security": "wpa-wpa2-psk",
+     "passphrase": "rosewood office"},
+    {"ssid": "Workshop WEP", "bssid": "02:00:00:00:00:03", "strength": 60, "security": "wep", "wep_auth": "shared",
+     "wep_keys": ["", "", "shop1shop2sh3", ""], "wep_index": 2},
+    {"ssid": "Cafe Amsel Guest", "bssid": "02:00:00:00:00:04", "strength": 55},
+    {"ssid": "Basement Lab", "bssid": "02:00:00:00:00:05", "strength": 40, "security": "wpa2-psk",
+     "passphrase": "basement lab", "hidden": true},
+    {"ssid": "Neighbour WPA3", "bssid": "02:00:00:00:00:06", "strength": 30, "security": "sae",
+     "passphrase": "neighbour wpa3"}
+  ]})";
+
+class NmStationFlowTest : public StationFlowFixture {
+protected:
+    NmStationFlowTest() : StationFlowFixture(1033, World) {}
+};
+
+TEST_F(NmStationFlowTest, TheListFillsFromNetworkManagersScanAndAWrongThenTheRightKeyLinks)
+{
+    // The desktop's own agent is there, as in any session: it must never be asked.
+    CDesktopSecretAgent desktop(networkManager->BusAddress());
+    At(15002ms, [&] {
+        CGridCtrl& grid = Panel().networkGrid;
+        ASSERT_TRUE(grid.IsVisible());
+        EXPECT_EQ(grid.GetCell(1, nameColumn)->text, u"Lindqvist Home");
+        EXPECT_GT(RowOf(grid, "Workshop WEP"), 0);
+        EXPECT_GT(RowOf(grid, "Neighbour WPA3"), 0);
+    });
+    At(20000ms, [&] {
+        driver->After(500ms, [&] { EnterPassword(u"wrong horse battery"); });
+        WhenOpen<CModePasswordDlg>(1000ms, [&](CModePasswordDlg* dialog) {
+            EXPECT_EQ(dialog->message.text, u"Connect failed, please reconnect Lindqvist Home");
+            EXPECT_EQ(dialog->passwordEdit.Text(), u"wrong horse battery");
+            EXPECT_EQ(LastProfileSsid(), "");
+            EnterPassword(u"correct horse battery");
+        });
+        ClickNetwork("Lindqvist Home");
+        EXPECT_NE(Link(), LinkDisconnected);
+        EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
+    });
+    At(60000ms, [&] {
+        EXPECT_EQ(Link(), LinkConnected);
+        EXPECT_TRUE(Panel().connectedGrid.IsVisible());
+        EXPECT_EQ(Panel().connectedGrid.GetCell(1, nameColumn)->text, u"Lindqvist Home");
+        driver->After(500ms, [&] {
+            auto* details = Open<CModeDisconnectDlg>();
+            ASSERT_NE(details, nullptr);
+            EXPECT_EQ(details->status.text, u"Connected");
+            EXPECT_EQ(details->ipAddress.text, u"192.168.1.23");
+            EXPECT_EQ(details->macAddress.text, u"02:00:00:00:00:01");
+            driver->Click(details->closeButton);
+        });
+        ClickCell(Panel().connectedGrid, 1, nameColumn);
+    });
+    End(62000ms);
+    Run();
+    EXPECT_TRUE(desktop.Requests().empty()) << "the desktop's password prompt would have popped up";
+}
+
+} // namespace
+
+namespace {
+
+class NmStationMoreFlowsTest : public NmStationFlowTest {
+protected:
+    // The device's state as NetworkManager reports it.
+    uint32_t DeviceState()
+    {
+        return networkManager->Get<uint32_t>("/org/freedesktop/NetworkManager/Devices/1",
+                                             "org.freedesktop.NetworkManager.Device", "State");
+    }
+};
+
+TEST_F(NmStationMoreFlowsTest, AWepKeyAtIndexThreeWithSharedAuthenticationLinksAndComesBackPrefilled)
+{
+    At(20000ms, [&] {
+        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg* dialog) {
+            EXPECT_TRUE(dialog->keyIndexList.IsVisible());
+            dialog->keyIndexList.SetCurrentSelection(2);
+            dialog->authenticationList.SetCurrentSelection(1);
+            EnterPassword(u"shop1shop2sh3");
+        });
+        ClickNetwork("Workshop WEP");
+        EXPECT_EQ(LastProfileSsid(), "Workshop WEP");
+    });
+    At(40000ms, [&] {
+        EXPECT_EQ(Link(), LinkConnected);
+        WhenOpen<CModeDisconnectDlg>(500ms, [&](CModeDisconnectDlg* details) {
+            EXPECT_EQ(details->security.text, u"WEP");
+            driver->Click(details->disconnectButton);
+        });
+        ClickCell(Panel().connectedGrid, 1, nameColumn);
+    });
+    At(50000ms, [&] {
+        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg* dialog) {
+            EXPECT_EQ(dialog->passwordEdit.Text(), u"shop1shop2sh3");
+            EXPECT_EQ(dialog->keyIndexList.CurrentSelection(), 2);
+            EXPECT_EQ(dialog->authenticationList.CurrentSelection(), 1);
+            driver->PressKey(*dialog, KeyEscape);
+        });
+        ClickNetwork("Workshop WEP");
+    });
+    End(52000ms);
+    Run();
+}
+
+TEST_F(NmStationMoreFlowsTest, AHiddenNetworkJoinsByManualAddAndItsNameIsAskedFor)
+{
+    At(20000ms, [&] {
+        WhenOpen<CModeAddDlg>(500ms, [&](CModeAddDlg* dialog) {
+            driver->Type(dialog->ssidEdit, u"Basement Lab");
+            dialog->securityList.SetCurrentSelection(3);
+            dialog->OnCommand(1024);
+            driver->Type(dialog->passwordEdit, u"basement lab");
+            driver->Click(dialog->okButton);
+        });
+        driver->Click(Panel().manualAddLink);
+        EXPECT_EQ(LastProfileSsid(), "Basement Lab");
+    });
+    At(40000ms, [&] {
+        char ssid[33] = {};
+        uint8_t bssid[6] = {};
+        EXPECT_EQ(Adapter().QueryLink(ssid, bssid), LinkConnected);
+        EXPECT_STREQ(ssid, "Basement Lab");
+    });
+    End(40100ms);
+    Run();
+}
+
+// The user's Disconnect holds: NetworkManager does not join again behind
+// Zarnwell's back, however long it waits, and nothing asks it to scan while
+// the list is on screen but the periodic survey.
+TEST_F(NmStationMoreFlowsTest, DisconnectHoldsAndNetworkManagerDoesNotJoinAgainAlone)
+{
+    At(20000ms, [&] {
+        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
+        ClickNetwork("Lindqvist Home");
+    });
+    At(40000ms, [&] {
+        ASSERT_EQ(Link(), LinkConnected);
+        WhenOpen<CModeDisconnectDlg>(500ms, [&](CModeDisconnectDlg* details) {
+            driver->Click(details->disconnectButton);
+        });
+        ClickCell(Panel().connectedGrid, 1, nameColumn);
+    });
+    At(45000ms, [&] { EXPECT_EQ(Link(), LinkDisconnected); });
+    At(200000ms, [&] {
+        EXPECT_EQ(Link(), LinkDisconnected);
+        EXPECT_EQ(DeviceState(), 30u);
+        EXPECT_GT(RowOf(Panel().networkGrid, "Lindqvist Home"), 0);
+    });
+    End(200100ms);
+    Run();
+}
+
+TEST_F(NmStationMoreFlowsTest, TheRadioOffEmptiesTheListAndOnScansAgain)
+{
+    At(20000ms, [&] { driver->Click(Panel().radioButton); });
+    At(24001ms, [&] {
+        EXPECT_FALSE(Panel().radioShownOn);
+        EXPECT_EQ(Panel().networkGrid.RowCount(), 1);
+        EXPECT_FALSE(networkManager->Get<bool>("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
+                                               "WirelessEnabled"));
+        EXPECT_EQ(program->app.shownAdapterState, AdapterReady) << "a radio switched off is no disabled adapter";
+        driver->Click(Panel().radioButton);
+    });
+    At(45000ms, [&] {
+        EXPECT_TRUE(Panel().radioShownOn);
+        EXPECT_EQ(program->app.shownAdapterState, AdapterReady);
+        EXPECT_GT(RowOf(Panel().networkGrid, "Lindqvist Home"), 0);
+    });
+    End(45100ms);
+    Run();
+}
+
+TEST_F(NmStationMoreFlowsTest, TheStickPulledWhileConnectingEndsTheFlowAndPluggedAgainItIsTheAdapterAgain)
+{
+    At(20000ms, [&] {
+        driver->After(500ms, [&] { EnterPassword(u"correct horse battery"); });
+        driver->After(600ms, [&] { networkManager->RemoveDevice("wlx00c0ca112233"); });
+        ClickNetwork("Lindqvist Home");
+        EXPECT_EQ(ActivePopup(), nullptr);
+        EXPECT_EQ(LastProfileSsid(), "");
+    });
+    At(25000ms, [&] {
+        EXPECT_FALSE(AnyFlowWindowOpen());
+        EXPECT_EQ(program->app.shownAdapterState, AdapterNone);
+        networkManager->AddWifiDevice({{"interface", sdbus::Variant(std::string("wlx00c0ca112233"))},
+                                       {"driver", sdbus::Variant(std::string("kav8812u"))},
+                                       {"mac", sdbus::Variant(std::string("00:c0:ca:11:22:33"))},
+                                       {"usb", sdbus::Variant(true)}});
+    });
+    At(45000ms, [&] {
+        EXPECT_EQ(program->app.shownAdapterState, AdapterReady);
+        EXPECT_GT(RowOf(Panel().networkGrid, "Lindqvist Home"), 0);
+    });
+    End(45100ms);
+    Run();
+}
+
+// NetworkManager restarting: no adapter while it is away, the adapter again
+// when it is back, and the network joined before is joined again on its own.
+TEST_F(NmStationMoreFlowsTest, NetworkManagerRestartingTakesTheAdapterAwayAndBringsItBackConnected)
+{
+    At(20000ms, [&] {
+        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
+        ClickNetwork("Lindqvist Home");
+    });
+    At(40000ms, [&] {
+        ASSERT_EQ(Link(), LinkConnected);
+        networkManager->Stop();
+    });
+    At(45000ms, [&] {
+        EXPECT_EQ(program->app.shownAdapterState, AdapterNone);
+        networkManager->Start();
+    });
+    At(120000ms, [&] {
+        EXPECT_EQ(program->app.shownAdapterState, AdapterReady);
+        EXPECT_EQ(Link(), LinkConnected);
+        EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
+    });
+    End(120100ms);
+    Run();
+}
+
+TEST_F(NmStationMoreFlowsTest, TheNetworkJoinedLastIsJoinedAgainAfterARestartWithoutAWindow)
+{
+    At(20000ms, [&] {
+        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
+        ClickNetwork("Lindqvist Home");
+    });
+    At(40000ms, [&] { ASSERT_EQ(Link(), LinkConnected); });
+    End(40100ms);
+    Run();
+
+    RestartComputer();
+    At(41000ms, [&] { EXPECT_EQ(Link(), LinkDisconnected); });
+    At(100000ms, [&] {
+        char ssid[33] = {};
+        uint8_t bssid[6] = {};
+        EXPECT_EQ(Adapter().QueryLink(ssid, bssid), LinkConnected);
+        EXPECT_STREQ(ssid, "Lindqvist Home");
+        EXPECT_FALSE(AnyFlowWindowOpen());
+    });
+    End(100100ms);
+    Run();
+}
+
+} // namespace
+
+namespace {
+
+TEST_F(NmStationMoreFlowsTest, AWpa3OnlyNetworkIsListedAsSecuredAndRefusedWithItsReason)
+{
+    At(20000ms, [&] {
+        driver->After(500ms, [&] {
+            CDialog* box = MessageBox();
+            ASSERT_NE(box, nullptr);
+            EXPECT_EQ(box->Control(CMessageBox::messageId)->Text(), u"The security of Neighbour WPA3 is not supported");
+            EXPECT_EQ(Open<CModePasswordDlg>(), nullptr);
+            driver->PressKey(*box, KeyReturn);
+        });
+        ClickNetwork("Neighbour WPA3");
+        EXPECT_FALSE(AnyFlowWindowOpen());
+        EXPECT_EQ(LastProfileSsid(), "");
+        EXPECT_EQ(Link(), LinkDisconnected);
+    });
+    End(21000ms);
+    Run();
+}
+
+} // namespace

@@ -1,0 +1,199 @@
+#include "tests/support/nm/FakeNetworkManager.h"
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <stdexcept>
+#include <thread>
+
+namespace {
+
+const char* const ControlInterface = "com.kavlo.Zarnwell.TestWorld";
+const char* const ControlPath = "/com/kavlo/Zarnwell/TestWorld";
+const char* const NetworkManagerName = "org.freedesktop.NetworkManager";
+
+std::string ReadFile(const std::string& path)
+{
+    std::ifstream in(path);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+} // namespace
+
+CFakeNetworkManager::CFakeNetworkManager(const std::string& worldJson)
+{
+    std::ofstream(folder.File("world.json")) << worldJson;
+    std::filesystem::create_directories(StateFolder());
+    client = sdbus::createSessionBusConnectionWithAddress(bus.Address());
+    control = sdbus::createProxy(*client, NetworkManagerName, ControlPath);
+    Start();
+}
+
+CFakeNetworkManager::~CFakeNetworkManager()
+{
+    Stop();
+}
+
+void CFakeNetworkManager::Start()
+{
+    if (Running())
+        return;
+    const std::string parameters =
+        R"({"state_dir": ")" + StateFolder() + R"(", "world": ")" + folder.File("world.json") + R"("})";
+    process = std::make_unique<CSpawnedProcess>(
+        std::vector<std::string>{"/usr/bin/python3", "-m", "dbusmock", "--system", "--template",
+                                 ZARNWELL_FAKE_NM_TEMPLATE, "-l", LogFile(), "-p", parameters},
+        // No bytecode next to the template in the checkout.
+        std::vector<std::string>{"DBUS_SYSTEM_BUS_ADDRESS=" + bus.Address(), "PATH=/usr/bin:/bin",
+                                 "PYTHONDONTWRITEBYTECODE=1"},
+        folder.File("fake.out"));
+    WaitUntilServing();
+}
+
+void CFakeNetworkManager::WaitUntilServing()
+{
+    // dbusmock takes the name before the template has built NetworkManager's objects;
+    // the control interface answers only once all of them are there.
+    for (int i = 0; i < 1000; ++i) {
+        if (!process->Running())
+            throw std::runtime_error("the test NetworkManager ended at start:\n" + ReadFile(folder.File("fake.out")));
+        try {
+            Now();
+            return;
+        } catch (const sdbus::Error&) {
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+        }
+    }
+    throw std::runtime_error("the test NetworkManager does not answer:\n" + ReadFile(folder.File("fake.out")));
+}
+
+void CFakeNetworkManager::Stop()
+{
+    process.reset();
+}
+
+void CFakeNetworkManager::Restart()
+{
+    Stop();
+    Start();
+}
+
+std::string CFakeNetworkManager::AddWifiDevice(const Fields& fields)
+{
+    sdbus::ObjectPath path;
+    control->callMethod("AddWifiDevice").onInterface(ControlInterface).withArguments(fields).storeResultsTo(path);
+    return path;
+}
+
+std::string CFakeNetworkManager::AddEthernetDevice(const Fields& fields)
+{
+    sdbus::ObjectPath path;
+    control->callMethod("AddEthernetDevice").onInterface(ControlInterface).withArguments(fields).storeResultsTo(path);
+    return path;
+}
+
+void CFakeNetworkManager::RemoveDevice(const std::string& interface)
+{
+    control->callMethod("RemoveDevice").onInterface(ControlInterface).withArguments(interface);
+}
+
+void CFakeNetworkManager::SetDevice(const std::string& interface, const Fields& changes)
+{
+    control->callMethod("SetDevice").onInterface(ControlInterface).withArguments(interface, changes);
+}
+
+void CFakeNetworkManager::SetHardwareRadio(bool on)
+{
+    control->callMethod("SetHardwareRadio").onInterface(ControlInterface).withArguments(on);
+}
+
+std::string CFakeNetworkManager::AddAccessPoint(const Fields& fields)
+{
+    std::string bssid;
+    control->callMethod("AddAccessPoint").onInterface(ControlInterface).withArguments(fields).storeResultsTo(bssid);
+    return bssid;
+}
+
+void CFakeNetworkManager::SetAccessPoint(const std::string& bssid, const Fields& changes)
+{
+    control->callMethod("SetAccessPoint").onInterface(ControlInterface).withArguments(bssid, changes);
+}
+
+void CFakeNetworkManager::RemoveAccessPoint(const std::string& bssid)
+{
+    control->callMethod("RemoveAccessPoint").onInterface(ControlInterface).withArguments(bssid);
+}
+
+void CFakeNetworkManager::SetTiming(const Fields& timing)
+{
+    control->callMethod("SetTiming").onInterface(ControlInterface).withArguments(timing);
+}
+
+void CFakeNetworkManager::AdvanceTime(std::chrono::milliseconds span)
+{
+    control->callMethod("AdvanceTime").onInterface(ControlInterface).withArguments(uint64_t(span.count()));
+}
+
+std::chrono::milliseconds CFakeNetworkManager::Now()
+{
+    uint64_t now = 0;
+    control->callMethod("Now").onInterface(ControlInterface).storeResultsTo(now);
+    return std::chrono::milliseconds(now);
+}
+
+std::string CFakeNetworkManager::JoinHotspot(const std::string& mac, const std::string& hostname,
+                                             const std::string& ssid, const std::string& passphrase)
+{
+    std::string address;
+    control->callMethod("JoinHotspot")
+        .onInterface(ControlInterface)
+        .withArguments(mac, hostname, std::vector<uint8_t>(ssid.begin(), ssid.end()), passphrase)
+        .storeResultsTo(address);
+    return address;
+}
+
+void CFakeNetworkManager::LeaveHotspot(const std::string& mac)
+{
+    control->callMethod("LeaveHotspot").onInterface(ControlInterface).withArguments(mac);
+}
+
+std::vector<CFakeNetworkManager::Station> CFakeNetworkManager::HotspotStations(const std::string& interface)
+{
+    std::vector<sdbus::Struct<std::string, std::string, std::string>> rows;
+    control->callMethod("HotspotStations").onInterface(ControlInterface).withArguments(interface).storeResultsTo(rows);
+    std::vector<Station> stations;
+    for (const auto& row : rows)
+        stations.push_back({row.get<0>(), row.get<1>(), row.get<2>()});
+    return stations;
+}
+
+void CFakeNetworkManager::SetPermission(const std::string& action, const std::string& result)
+{
+    control->callMethod("SetPermission").onInterface(ControlInterface).withArguments(action, result);
+}
+
+std::vector<CFakeNetworkManager::Call> CFakeNetworkManager::CallLog()
+{
+    std::vector<sdbus::Struct<std::string, std::string, std::string>> rows;
+    control->callMethod("CallLog").onInterface(ControlInterface).storeResultsTo(rows);
+    std::vector<Call> calls;
+    for (const auto& row : rows)
+        calls.push_back({row.get<0>(), row.get<1>(), row.get<2>()});
+    return calls;
+}
+
+void CFakeNetworkManager::ClearCallLog()
+{
+    control->callMethod("ClearCallLog").onInterface(ControlInterface);
+}
+
+std::unique_ptr<sdbus::IProxy> CFakeNetworkManager::Proxy(const std::string& path)
+{
+    return sdbus::createProxy(*client, NetworkManagerName, path);
+}
+
+sdbus::Variant CFakeNetworkManager::Property(const std::string& path, const std::string& interface,
+                                             const std::string& name)
+{
+    return Proxy(path)->getProperty(name).onInterface(interface);
+}

@@ -1,0 +1,72 @@
+"""The D-Bus type of every property of the settings the fake models, as
+nm-settings-dbus(5) of NetworkManager 1.42.4 lists them (802-11-wireless.security,
+deprecated, is a string)."""
+
+PROPERTY_TYPES = {
+    'connection': {
+        'auth-retries': 'i', 'autoconnect': 'b', 'autoconnect-priority': 'i', 'autoconnect-retries': 'i',
+        'autoconnect-slaves': 'i', 'dns-over-tls': 'i', 'gateway-ping-timeout': 'u', 'id': 's',
+        'interface-name': 's', 'lldp': 'i', 'llmnr': 'i', 'master': 's', 'mdns': 'i', 'metered': 'i',
+        'mptcp-flags': 'u', 'mud-url': 's', 'multi-connect': 'i', 'permissions': 'as', 'read-only': 'b',
+        'secondaries': 'as', 'slave-type': 's', 'stable-id': 's', 'timestamp': 't', 'type': 's', 'uuid': 's',
+        'wait-activation-delay': 'i', 'wait-device-timeout': 'i', 'zone': 's',
+    },
+    '802-11-wireless': {
+        'ap-isolation': 'i', 'assigned-mac-address': 's', 'band': 's', 'bssid': 'ay', 'channel': 'u',
+        'cloned-mac-address': 'ay', 'generate-mac-address-mask': 's', 'hidden': 'b', 'mac-address': 'ay',
+        'mac-address-blacklist': 'as', 'mac-address-randomization': 'u', 'mode': 's', 'mtu': 'u',
+        'powersave': 'u', 'rate': 'u', 'security': 's', 'seen-bssids': 'as', 'ssid': 'ay', 'tx-power': 'u',
+        'wake-on-wlan': 'u',
+    },
+    '802-11-wireless-security': {
+        'auth-alg': 's', 'fils': 'i', 'group': 'as', 'key-mgmt': 's', 'leap-password': 's',
+        'leap-password-flags': 'u', 'leap-username': 's', 'pairwise': 'as', 'pmf': 'i', 'proto': 'as',
+        'psk': 's', 'psk-flags': 'u', 'wep-key-flags': 'u', 'wep-key-type': 'u', 'wep-key0': 's',
+        'wep-key1': 's', 'wep-key2': 's', 'wep-key3': 's', 'wep-tx-keyidx': 'u', 'wps-method': 'u',
+    },
+    '802-1x': {
+        'altsubject-matches': 'as', 'anonymous-identity': 's', 'auth-timeout': 'i', 'ca-cert': 'ay',
+        'ca-cert-password': 's', 'ca-cert-password-flags': 'u', 'ca-path': 's', 'client-cert': 'ay',
+        'client-cert-password': 's', 'client-cert-password-flags': 'u', 'domain-match': 's',
+        'domain-suffix-match': 's', 'eap': 'as', 'identity': 's', 'optional': 'b', 'pac-file': 's',
+        'password': 's', 'password-flags': 'u', 'password-raw': 'ay', 'password-raw-flags': 'u',
+        'phase1-auth-flags': 'u', 'phase1-fast-provisioning': 's', 'phase1-peaplabel': 's',
+        'phase1-peapver': 's', 'phase2-altsubject-matches': 'as', 'phase2-auth': 's', 'phase2-autheap': 's',
+        'phase2-ca-cert': 'ay', 'phase2-ca-cert-password': 's', 'phase2-ca-cert-password-flags': 'u',
+        'phase2-ca-path': 's', 'phase2-client-cert': 'ay', 'phase2-client-cert-password': 's',
+        'phase2-client-cert-password-flags': 'u', 'phase2-domain-match': 's',
+        'phase2-domain-suffix-match': 's', 'phase2-private-key': 'ay', 'phase2-private-key-password': 's',
+        'phase2-private-key-password-flags': 'u', 'phase2-subject-match': 's', 'pin': 's', 'pin-flags': 'u',
+        'private-key': 'ay', 'private-key-password': 's', 'private-key-password-flags': 'u',
+        'subject-match': 's', 'system-ca-certs': 'b',
+    },
+    'ipv4': {
+        'address-data': 'aa{sv}', 'addresses': 'aau', 'auto-route-ext-gw': 'i', 'dad-timeout': 'i',
+        'dhcp-client-id': 's', 'dhcp-fqdn': 's', 'dhcp-hostname': 's', 'dhcp-hostname-flags': 'u',
+        'dhcp-iaid': 's', 'dhcp-reject-servers': 'as', 'dhcp-send-hostname': 'b', 'dhcp-timeout': 'i',
+        'dhcp-vendor-class-identifier': 's', 'dns': 'au', 'dns-data': 'as', 'dns-options': 'as',
+        'dns-priority': 'i', 'dns-search': 'as', 'gateway': 's', 'ignore-auto-dns': 'b',
+        'ignore-auto-routes': 'b', 'link-local': 'i', 'may-fail': 'b', 'method': 's', 'never-default': 'b',
+        'replace-local-rule': 'i', 'required-timeout': 'i', 'route-data': 'aa{sv}', 'route-metric': 'x',
+        'route-table': 'u', 'routes': 'aau', 'routing-rules': 'aa{sv}',
+    },
+    'ipv6': {
+        'addr-gen-mode': 'i', 'address-data': 'aa{sv}', 'addresses': 'a(ayuay)', 'auto-route-ext-gw': 'i',
+        'dad-timeout': 'i', 'dhcp-duid': 's', 'dhcp-hostname': 's', 'dhcp-hostname-flags': 'u',
+        'dhcp-iaid': 's', 'dhcp-reject-servers': 'as', 'dhcp-send-hostname': 'b', 'dhcp-timeout': 'i',
+        'dns': 'aay', 'dns-data': 'as', 'dns-options': 'as', 'dns-priority': 'i', 'dns-search': 'as',
+        'gateway': 's', 'ignore-auto-dns': 'b', 'ignore-auto-routes': 'b', 'ip6-privacy': 'i',
+        'may-fail': 'b', 'method': 's', 'mtu': 'u', 'never-default': 'b', 'ra-timeout': 'i',
+        'replace-local-rule': 'i', 'required-timeout': 'i', 'route-data': 'aa{sv}', 'route-metric': 'x',
+        'route-table': 'u', 'routes': 'a(ayuayu)', 'routing-rules': 'aa{sv}', 'token': 's',
+    },
+    'proxy': {
+        'browser-only': 'b', 'method': 'i', 'pac-script': 's', 'pac-url': 's',
+    },
+    '802-3-ethernet': {
+        'accept-all-mac-addresses': 'i', 'assigned-mac-address': 's', 'auto-negotiate': 'b',
+        'cloned-mac-address': 'ay', 'duplex': 's', 'generate-mac-address-mask': 's', 'mac-address': 'ay',
+        'mac-address-blacklist': 'as', 'mtu': 'u', 'port': 's', 's390-nettype': 's', 's390-options': 'a{ss}',
+        's390-subchannels': 'as', 'speed': 'u', 'wake-on-lan': 'u', 'wake-on-lan-password': 's',
+    },
+}
