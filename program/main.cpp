@@ -32,7 +32,9 @@ std::unique_ptr<CMachine> SimulatedMachine(CClock& clock, CSystem& system, CRegi
     const std::string worldPath = SimWorldPath(exePath.substr(0, exePath.rfind('/') + 1));
     std::vector<std::string> problems;
     if (!machine->LoadWorld(worldPath, problems))
-        fprintf(stderr, "zarnwell: cannot read the simulated world %s\n", worldPath.c_str());
+        fprintf(stderr,
+                "zarnwell: %s: the simulated world cannot be read; the adapter starts with nothing around it\n",
+                worldPath.c_str());
     for (const std::string& problem : problems)
         fprintf(stderr, "zarnwell: %s: %s\n", worldPath.c_str(), problem.c_str());
     return machine;

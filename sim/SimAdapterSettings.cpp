@@ -1,5 +1,7 @@
 #include "sim/SimAdapterSettings.h"
 
+#include <string>
+
 #include "platform/AsciiCase.h"
 #include "sim/SimNetwork.h"
 
@@ -50,9 +52,10 @@ bool SimAdapterSettings::Set(std::string_view rawKey, std::string_view value, st
         return true;
     }
     if (key == "name" || key == "connection") {
-        // The library's device-name field and the connection-name value are small.
+        // The library's device-name field and the connection-name value are
+        // small; UTF-8 bytes count, not characters.
         if (value.empty() || value.size() > 49) {
-            error = key + " must be 1 to 49 characters";
+            error = key + " must be 1 to 49 bytes, not " + std::to_string(value.size());
             return false;
         }
         (key == "name" ? name : connectionName) = std::string(value);

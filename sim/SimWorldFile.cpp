@@ -54,8 +54,9 @@ bool LoadSimWorld(const std::string& path, CSimWorld& world, std::vector<std::st
                        : isConnection ? connection.Set(keyText, value, error)
                                       : phone.Set(keyText, value, error);
             if (!set) {
-                problems.push_back("[" + name + "] " + error);
                 good = isAdapter || isComputer;
+                problems.push_back("[" + name + "] " + error +
+                                   (good ? ": refused, its default stays" : ": refused with its section"));
             }
         }
         std::string error;
@@ -66,7 +67,7 @@ bool LoadSimWorld(const std::string& path, CSimWorld& world, std::vector<std::st
         else if (good && isPhone && phone.Finish(error))
             phones.push_back(phone);
         if (!error.empty())
-            problems.push_back("[" + name + "] " + error);
+            problems.push_back("[" + name + "] " + error + ": refused with its section");
     }
     world.Configure(adapter);
     world.ConfigureComputer(computer);

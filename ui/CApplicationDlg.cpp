@@ -86,10 +86,13 @@ bool CApplicationDlg::OnInitDialog()
 
     OnCommand(app.currentMode == ModeStation ? commandStationTab : commandSoftApTab);
 
-    // Off the visible area until the first tick decides what shows.
+    // Off the visible area until the first tick decides what shows. A hidden
+    // start (at every login) maps nothing at all: a window shown off-screen
+    // still flashes in the task bar and takes the focus from what the user types.
     CRect area = CDesktop::WorkArea();
     CSize size = ClientSize();
     Move({area.Right(), area.Bottom(), size.width, size.height});
+    visibleWhenModal = app.startHidden == 0 || !CTrayIcon::Available();
     SetTimer(pollTimer, 2000ms);
     return true;
 }

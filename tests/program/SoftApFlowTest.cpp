@@ -230,6 +230,29 @@ TEST_F(SoftApFlowTest, AShiftEndsByItsTickLimitSixtyTowardsStationAndOneHundredT
     Run();
 }
 
+TEST_F(SoftApFlowTest, TheClientCountStandsStillWhileTheStationTabShowsAndCatchesUpOnTheSoftApTab)
+{
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return ShowsSuccess() && !ShiftRunning(); }, [&] {
+            driver->Click(window->stationTabButton);
+            ASSERT_EQ(app.softApTabActive, 0);
+            AddPhone("Pixel", Passphrase());
+            When(1ms, [&] { return PhoneState("Pixel") == PhoneJoined; }, [&] {
+                driver->After(5s, [&] {
+                    EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 0");
+                    driver->Click(window->softApTabButton);
+                    driver->After(1001ms, [&] {
+                        EXPECT_EQ(Panel().countText.Text(), u"Current Connection: 1");
+                        End();
+                    });
+                });
+            });
+        });
+    });
+    Run();
+}
+
 TEST_F(SoftApFlowTest, ARestartInSoftApModeShowsTheWaitAndBringsTheAccessPointBack)
 {
     StoreSoftApMode();
@@ -439,6 +462,7 @@ TEST_F(SoftApSettingsTest, TheClientListShowsTheJoinedPhonesAndLosesOneThatLeave
                 ASSERT_NE(list, nullptr);
                 EXPECT_EQ(list->grid.RowCount(), 3);
                 EXPECT_EQ(list->grid.GetCell(0, 0)->text, u"MAC address");
+                EXPECT_EQ(list->grid.GetCell(0, 2)->text, u"Connected for"); // how long, not a state
                 for (int row = 1; row < list->grid.RowCount(); ++row) {
                     EXPECT_NE(std::find(macs.begin(), macs.end(), list->grid.GetCell(row, 0)->text), macs.end());
                     EXPECT_EQ(list->grid.GetCell(row, 1)->text.rfind(u"192.168.159.", 0), 0u);

@@ -43,22 +43,23 @@ protected:
         return -1;
     }
     // Presses and releases the mouse on a cell as a person would, moving the
-    // scroll bar down first while the row is below the list's end; the flow
-    // the click starts runs inside, so later actions are scheduled first.
+    // scroll bar from the top down first while the row is out of sight; the
+    // flow the click starts runs inside, so later actions are scheduled first.
     void ClickCell(CGridCtrl& grid, int row, int column)
     {
         int x = 0;
         for (int c = 0; c < column; ++c)
             x += grid.ColumnWidth(c);
         x += grid.ColumnWidth(column) / 2;
-        for (int position = 0; position < grid.RowCount(); ++position) {
+        for (int position = -1; position < grid.RowCount(); ++position) {
+            if (position >= 0)
+                grid.OnVScroll(position);
             for (int y = 0; y + 5 < grid.ClientSize().height; ++y)
                 if (grid.CellFromPoint({x, y}).row == row && grid.CellFromPoint({x, y + 5}).row == row) {
                     driver->Press(grid, {x, y + 5});
                     driver->Release(grid, {x, y + 5});
                     return;
                 }
-            grid.OnVScroll(position + 1);
         }
         ADD_FAILURE() << "row " << row << " is not in sight";
     }

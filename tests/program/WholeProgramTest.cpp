@@ -68,6 +68,30 @@ TEST_F(WholeProgramTest, PluggedAtStartTheMainWindowShowsAtItsFirstTick)
     EXPECT_EQ(app.adapter.lcid, 1033u);
 }
 
+// Started with "hide", as at every login: the window system maps no window
+// of ours until the tray asks for one, with the adapter there or not.
+TEST_F(WholeProgramTest, AHiddenStartMapsNoWindowUntilTheTrayAsksForOne)
+{
+    struct Case {
+        bool plugged;
+        const char* shownByTheTray;
+    };
+    for (Case c : {Case{true, "dialog 102"}, Case{false, "dialog 146"}}) {
+        if (!c.plugged)
+            machine.world.Unplug();
+        const std::chrono::milliseconds start = clock.Now();
+        At(start + 10s, [&] {
+            EXPECT_EQ(driver->MappedWindows(), std::vector<std::string>()) << c.plugged;
+            window->tray.Press(false);
+            EXPECT_EQ(driver->MappedWindows(), std::vector<std::string>{c.shownByTheTray}) << c.plugged;
+            window->EndDialog(CDialog::ResultCancel);
+        });
+        Run({"hide"});
+        if (c.plugged)
+            RestartComputer();
+    }
+}
+
 TEST_F(WholeProgramTest, TheStoredModeIsReadFromThePreparedStore)
 {
     ASSERT_TRUE(registry.CreateKey(HiveLocalMachine, root));

@@ -82,6 +82,16 @@ protected:
         EXPECT_EQ(dialog.connectPanel.reason.text, reason);
         EXPECT_EQ(dialog.connectButton.text, u"Back");
         EXPECT_TRUE(dialog.modeRadios[0].IsEnabled());
+        ExpectRoomAround(dialog, dialog.connectPanel);
+        // The red reason inside the part's border, clear of the button below.
+        EXPECT_LE(dialog.connectPanel.reason.Rect().Bottom(), dialog.connectPanel.ClientSize().height - 3);
+    }
+    // The button below the part shown, clear of its border, and inside the window.
+    static void ExpectRoomAround(CWpsDlg& dialog, CWindow& part)
+    {
+        const CRect button = dialog.connectButton.Rect();
+        EXPECT_GE(button.y, part.Rect().Bottom() + 4);
+        EXPECT_LE(button.Bottom(), dialog.ClientSize().height - 4);
     }
     void End(std::chrono::milliseconds when)
     {
@@ -295,6 +305,7 @@ TEST_F(WpsFlowTest, TheAdaptersPinCopiedAndEnteredAtTheRouterConnects)
         {1s, [&](CWpsDlg& dialog) {
              driver->Click(dialog.modeRadios[1]);
              EXPECT_TRUE(dialog.pinPanel.IsVisible());
+             ExpectRoomAround(dialog, dialog.pinPanel);
              std::u16string first = dialog.pinPanel.pinText.text;
              EXPECT_EQ(first.size(), 8u);
              // Choosing the mode again makes a new PIN; Copy takes the one shown.

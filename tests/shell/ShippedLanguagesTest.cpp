@@ -18,13 +18,14 @@ namespace {
 const std::filesystem::path repository =
     std::filesystem::path(ZARNWELL_SOURCE_DIR);
 
-// Texts the code looks up through variables (security and cipher names, the
-// busy panel's kinds), which a scan of the sources cannot see.
+// Texts the code looks up through variables or conditions (security and
+// cipher names, the busy panel's kinds), which a scan of the sources cannot see.
 const char16_t* const programTexts[] = {
     u"AES", u"Application", u"Back", u"Cancel", u"Change", u"Closing...", u"Connect",
-    u"Connect failed, please reconnect %s", u"Connect to %s ?", u"Connected", u"Connecting...",
+    u"Connect failed, please reconnect %s", u"Connect to %s ?", u"Connected", u"Connected for", u"Connecting...",
     u"Connection failed", u"Current Connection: %d", u"Current Mode: SoftAP Mode",
-    u"Current Mode: Station Mode", u"Enter the password of %s", u"Multiple device PBC connection leads to failure",
+    u"Current Mode: Station Mode", u"Enter the password of %s", u"IP address", u"MAC address",
+    u"Multiple device PBC connection leads to failure",
     u"None", u"OK", u"Open", u"Password can not be empty",
     u"Password must be 64 Hexadecimal or 8 to 63 ASCII characters!",
     u"Password must be ASCII(5 or 13) or hexadecimal(10 or 26) characters!",
@@ -37,11 +38,14 @@ const char16_t* const programTexts[] = {
     u"Shifting to Station mode makes your PC able to connect to a wireless network.", u"Shifting...",
     u"Starting...", u"TKIP", u"UnKnown", u"WEP", u"WPA", u"WPA-PSK", u"WPA/WPA2-PSK", u"WPA2", u"WPA2-PSK",
     u"buy url",
+    // What screen readers say, chosen by a condition.
+    u"Turn the radio off", u"Turn the radio on", u"Hide the password", u"secured", u"not secured",
+    u"limited connection",
 };
 
 // Window, control and menu texts of the windows.
 const char16_t* const windowTexts[] = {
-    u"Kavlo Network Adapter", u"Station Mode", u"SoftAP Mode", u"About Application(&A)...", u"About Application",
+    u"Kavlo Network Adapter", u"Station Mode", u"SoftAP Mode",
     u"Launch UI", u"Exit", u"WPS", u"About", u"No network adapter, to buy !", u"Sure to exit?", u"Version :",
     u"Contact us :", u"Phone", u"WiFi", u"Manual add", u"SSID :", u"Encryption :", u"Channel :", u"Signal :",
     u"Authentication :", u"Key index :", u"Connect failed, please reconnect", u"Security Mode :", u"Password :",
@@ -154,6 +158,17 @@ TEST_F(ShippedLanguagesTest, EveryTemplateAndMenuTextHasAChineseValue)
     EXPECT_TRUE(texts.count(u"Sure to exit?"));
     for (const std::u16string& text : texts)
         EXPECT_TRUE(HasChinese(text)) << "no Chinese for \"" << Narrow(text) << "\"";
+}
+
+// A window that goes takes its texts with it: no translation is left over.
+TEST_F(ShippedLanguagesTest, EveryChineseValueIsForATextTheProgramShows)
+{
+    std::set<std::u16string> shown = TemplateTexts();
+    shown.merge(LiteralsLookedUpInSources());
+    shown.insert(std::begin(programTexts), std::end(programTexts));
+    shown.insert(std::begin(windowTexts), std::end(windowTexts));
+    for (const std::u16string& key : chinese.Keys(u"ProgramOutStr"))
+        EXPECT_TRUE(shown.count(key)) << "\"" << Narrow(key) << "\" is shown nowhere";
 }
 
 TEST_F(ShippedLanguagesTest, ChineseValuesKeepTheirFormatsAndAreNotEnglish)

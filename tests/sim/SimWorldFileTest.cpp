@@ -81,8 +81,8 @@ TEST_F(SimWorldFileTest, ComputerConnectionsAndPhonesAreRead)
     std::vector<std::string> problems;
     ASSERT_TRUE(LoadSimWorld(path, world, problems));
     EXPECT_EQ(problems, (std::vector<std::string>{
-                            "[Connection Odd] media must be lan, modem, pppoe or bridge",
-                            "[Phone Nameless] a phone needs a name",
+                            "[Connection Odd] media must be lan, modem, pppoe or bridge: refused with its section",
+                            "[Phone Nameless] a phone needs a name: refused with its section",
                         }));
     ASSERT_EQ(world.Connections().size(), 1u);
     EXPECT_EQ(world.Connections()[0].name, "DSL");
@@ -97,10 +97,15 @@ TEST_F(SimWorldFileTest, ComputerConnectionsAndPhonesAreRead)
 
 TEST_F(SimWorldFileTest, BadSectionsAreLeftOutAndDescribed)
 {
+    // Seventeen Chinese characters are 51 bytes of UTF-8.
+    std::string wide;
+    for (int i = 0; i < 17; ++i)
+        wide += "\xe7\xbd\x91";
     std::string path = Write("[Adapter]\n"
                              "link_delay_ms=250\n"
                              "name=Test Adapter\n"
                              "colour=green\n"
+                             "connection=" + wide + "\n"
                              "[Network Good]\n"
                              "ssid=Good\n"
                              "security=wpa-psk\n"
@@ -116,14 +121,17 @@ TEST_F(SimWorldFileTest, BadSectionsAreLeftOutAndDescribed)
     std::vector<std::string> problems;
     ASSERT_TRUE(LoadSimWorld(path, world, problems));
     EXPECT_EQ(problems, (std::vector<std::string>{
-                            "[Adapter] unknown key colour",
-                            "[Network NoKey] wpa needs a passphrase of 8 to 63 characters or psk_hex",
-                            "[Network BadMac] bssid must look like 00:11:22:33:44:55",
+                            "[Adapter] unknown key colour: refused, its default stays",
+                            "[Adapter] connection must be 1 to 49 bytes, not 51: refused, its default stays",
+                            "[Network NoKey] wpa needs a passphrase of 8 to 63 characters or psk_hex: refused with its "
+                            "section",
+                            "[Network BadMac] bssid must look like 00:11:22:33:44:55: refused with its section",
                             "[Weather]: unknown section",
                         }));
     ASSERT_EQ(world.Networks().size(), 1u);
     EXPECT_EQ(world.Networks()[0].network.ssid, "Good");
     EXPECT_EQ(world.DeviceName(), "Test Adapter");
+    EXPECT_EQ(world.ConnectionName(), "Wireless Network Connection 2");
     EXPECT_EQ(world.Settings().linkDelay, 250ms);
 }
 

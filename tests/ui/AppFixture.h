@@ -19,10 +19,13 @@
 // simulated machine is tests/program/ProgramFixture.h.
 class AppFixture : public UiFixture {
 protected:
-    // Answers the signal quality and the link state the test sets; nothing
-    // else. A link with an address is LinkConnected, one without LinkNoAddress.
+    // Answers the signal quality, the link state, the link rate and the radio
+    // the test sets; nothing else. A link with an address is LinkConnected, one without
+    // LinkNoAddress.
     class CSignalLibrary : public CSilentDriverLibrary {
     public:
+        bool RT_GetIsRadioOff() override { return radioOff; }
+        uint32_t RT_GetStatusDynamicRate() override { return rate; }
         void RT_GetStatusSignalInfo(int& value, int&) override { value = quality; }
         void RT_GetStatusLinkInfo(int& state, int&, char* ssid, int ssidSize, uint8_t (&bssid)[6]) override
         {
@@ -41,6 +44,8 @@ protected:
         }
         std::atomic<int> quality{0};
         std::atomic<int> link{LinkDisconnected};
+        std::atomic<bool> radioOff{false};
+        std::atomic<uint32_t> rate{0}; // units of 100 bit/s
     };
 
     explicit AppFixture(uint32_t locale = 1033) : UiFixture(true)

@@ -173,6 +173,25 @@ TEST_F(ApplicationDlgTest, WithoutATrayNoWindowHidesForGood)
     Run(4500ms);
 }
 
+TEST_F(ApplicationDlgTest, RadioOffAtStartKeepsBothTabsDisabledThoughThePanelsAfterTheStationsAreMade)
+{
+    app->adapter.adapterState = AdapterReady;
+    library.radioOff = true;
+    auto disabled = [&] {
+        EXPECT_FALSE(window.stationPanel.radioShownOn);
+        EXPECT_FALSE(window.stationPanel.refreshButton.IsEnabled());
+        EXPECT_FALSE(window.stationPanel.manualAddLink.IsEnabled());
+        EXPECT_FALSE(window.stationTabButton.IsEnabled());
+        EXPECT_FALSE(window.softApTabButton.IsEnabled());
+    };
+    Check(0ms, disabled);
+    Check(2000ms, [&] {
+        ASSERT_TRUE(MainShown());
+        disabled();
+    });
+    Run(2500ms);
+}
+
 TEST_F(ApplicationDlgTest, TrayIconFollowsTheLinkStateAndTheMode)
 {
     app->adapter.adapterState = AdapterReady;

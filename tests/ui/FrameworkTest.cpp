@@ -1,12 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <atomic>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 
 #include "platform/WorkerThread.h"
 #include "ui/CTDialog.h"
 #include "ui/framework/CDialog.h"
 #include "ui/framework/CMenu.h"
+#include "tests/support/CommaLocale.h"
 #include "tests/ui/UiFixture.h"
 
 using namespace std::chrono_literals;
@@ -71,6 +74,29 @@ class FrameworkTest : public UiFixture {
 protected:
     FrameworkTest() { WriteTemplate(9001, panel); }
 };
+
+// The toolkit takes the C library's locale from the environment when it
+// starts; under a German or French one numbers would take a comma.
+TEST(ToolkitLocale, NumbersKeepTheirPointWhateverLocaleTheEnvironmentNames)
+{
+    CCommaLocale comma;
+    ASSERT_TRUE(comma.Ready());
+    auto format = [] {
+        char text[16] = {};
+        std::snprintf(text, sizeof text, "%0.1f", 150.0);
+        return std::string(text);
+    };
+    ASSERT_EQ(format(), "150,0");
+    CMockClock clock;
+    clock.Participate();
+    {
+        CTempDir templates;
+        CUi ui(clock, templates.Path() + "/");
+        EXPECT_EQ(format(), "150.0");
+        EXPECT_EQ(std::strtod("2.5", nullptr), 2.5);
+    }
+    clock.Leave();
+}
 
 TEST(DialogUnits, ConvertWithTheBaseUnitsRoundingHalvesUp)
 {

@@ -188,10 +188,17 @@ TEST_F(GridCtrlTest, AClickIsReportedOnButtonUpWithTheCellWhereTheButtonWentDown
     EXPECT_EQ(list.hoverRow, -1);
 }
 
-TEST_F(GridCtrlTest, TheRowUnderThePointerTakesTheHoverColourAndGivesItBackWhenThePointerMoves)
+// Rows whose cells have a colour of their own (a grid background other than
+// white in the settings) get it back once the pointer has passed.
+TEST_F(GridCtrlTest, TheRowUnderThePointerTakesTheHoverColourAndGetsItsOwnBackWhenThePointerMoves)
 {
+    constexpr Colour own = Rgb(250, 240, 230);
     panel.Fill(4);
     panel.AddNetwork(panel.connected, u"Kavlo", 0);
+    for (int column = 0; column < 6; ++column) {
+        list.SetItemBkColour(3, column, own);
+        panel.connected.SetItemBkColour(1, column, own);
+    }
     // A point of the name column right of its text, clear of lines.
     auto background = [](CGridCtrl& grid, int row) {
         CSurface shown = grid.Grab();
@@ -199,22 +206,21 @@ TEST_F(GridCtrlTest, TheRowUnderThePointerTakesTheHoverColourAndGivesItBackWhenT
     };
     driver->MoveMouse(list, Cell(list, 2, 2));
     EXPECT_EQ(background(list, 2), hover);
-    EXPECT_EQ(background(list, 3), white);
+    EXPECT_EQ(background(list, 3), own);
     driver->MoveMouse(list, Cell(list, 3, 0));
     EXPECT_EQ(background(list, 2), white);
     EXPECT_EQ(background(list, 3), hover);
-    for (int column = 0; column < 6; ++column) {
-        EXPECT_EQ(list.GetCell(2, column)->backColour, white);
-        EXPECT_EQ(list.GetCell(3, column)->backColour, hover);
-    }
     driver->MoveMouse(list, {100, 190});
     EXPECT_EQ(background(list, 3), hover) << "below the rows the last row stays lit";
     driver->MoveMouseAway(list);
-    EXPECT_EQ(background(list, 3), white);
+    EXPECT_EQ(background(list, 3), own);
+    EXPECT_EQ(background(list, 2), white);
 
     // Without a hover colour of its own, hovering changes nothing to see.
     driver->MoveMouse(panel.connected, Cell(panel.connected, 1, 2));
-    EXPECT_EQ(background(panel.connected, 1), white);
+    EXPECT_EQ(background(panel.connected, 1), own);
+    driver->MoveMouseAway(panel.connected);
+    EXPECT_EQ(background(panel.connected, 1), own);
 }
 
 TEST_F(GridCtrlTest, TheHandShowsOverHandColumnsOfDataRowsOnly)

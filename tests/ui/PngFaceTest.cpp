@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
+#include "platform/CodePage.h"
 #include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
@@ -122,27 +125,52 @@ TEST_F(PngFaceTest, BlocksTallerThanTheControlStartAtTheTop)
     }
 }
 
-TEST_F(PngFaceTest, LinesBreakAtLineFeedsAndBeforeTheCharacterThatWouldOverflow)
+// Lines break at line feeds, then at blanks where a line would be wider than
+// the control; a word is broken only when it alone is wider, no line but the
+// first starts with a blank, and Chinese breaks between characters.
+TEST_F(PngFaceTest, LinesBreakAtLineFeedsThenWordByWord)
 {
     CFont font(18, 0, u"Microsoft YaHei");
-    EXPECT_EQ(CTPngFace::BreakLines(u"one\ntwo", 500, font), (std::vector<std::u16string>{u"one", u"two"}));
-    EXPECT_EQ(CTPngFace::BreakLines(u"a\r\nb\n", 500, font), (std::vector<std::u16string>{u"a", u"b"}));
     CSurface scratch(1, 1, 0);
     CPainter measure(scratch);
     measure.SetFont(font);
-    const std::u16string text = u"wrap these words here";
-    const int width = measure.TextWidth(u"wrap th");
-    std::vector<std::u16string> lines = CTPngFace::BreakLines(text, width, font);
-    ASSERT_GE(lines.size(), 2u);
-    EXPECT_EQ(lines[0], u"wrap th");
-    std::u16string joined;
-    for (const auto& line : lines) {
-        EXPECT_LE(measure.TextWidth(line), width);
-        joined += line;
+    auto width = [&](const std::u16string& text) { return measure.TextWidth(text); };
+    struct Case {
+        std::u16string text;
+        int width;
+        std::vector<std::u16string> lines;
+    };
+    const std::u16string chinese = u"\u8BF7\u8F93\u5165\u5BC6\u7801"; // five characters
+    const std::vector<Case> cases = {
+        {u"one\ntwo", 500, {u"one", u"two"}},
+        {u"a\r\nb\n", 500, {u"a", u"b"}},
+        {u"a\n\nb", 500, {u"a", u"", u"b"}},
+        // Where the characters would have broken it: "Enter the pa" fits.
+        {u"Enter the password", width(u"Enter the pa"), {u"Enter the", u"password"}},
+        {u"Cafe Amsel Guest", width(u"Cafe Ams"), {u"Cafe", u"Amsel", u"Guest"}},
+        {u"Select Kavlo_1A2B3C", width(u"Select Kavlo_1"), {u"Select", u"Kavlo_1A2B3C"}},
+        // Blanks at a break go with it, however many.
+        {u"near   phone", width(u"near  p"), {u"near", u"phone"}},
+        {chinese, width(chinese.substr(0, 3)) + 1, {chinese.substr(0, 3), chinese.substr(3)}},
+        // Narrower than a character: one character a line.
+        {u"WW", 1, {u"W", u"W"}},
+        // A word wider than the line alone is broken inside (where, the toolkit
+        // decides by the letters' ink): two lines that make the word again.
+        {u"Wireless", width(u"Wirel") + 1, {}},
+    };
+    for (const Case& c : cases) {
+        const std::vector<std::u16string> lines = CTPngFace::BreakLines(c.text, c.width, font);
+        if (!c.lines.empty()) {
+            EXPECT_EQ(lines, c.lines) << Utf16ToUtf8(c.text);
+        } else {
+            ASSERT_EQ(lines.size(), 2u) << Utf16ToUtf8(c.text);
+            EXPECT_EQ(lines[0] + lines[1], c.text);
+        }
+        for (std::size_t i = 1; i < lines.size(); ++i)
+            EXPECT_FALSE(!lines[i].empty() && lines[i][0] == u' ') << Utf16ToUtf8(c.text);
+        for (const std::u16string& line : lines)
+            EXPECT_LE(width(line), std::max(c.width, width(line.substr(0, 1)))) << Utf16ToUtf8(line);
     }
-    EXPECT_EQ(joined, text);
-    // Narrower than a character: one character a line.
-    EXPECT_EQ(CTPngFace::BreakLines(u"WW", 1, font), (std::vector<std::u16string>{u"W", u"W"}));
 }
 
 TEST_F(PngFaceTest, ImagesFollowTheMouseStatesAndMissingOnesFallBack)
@@ -172,6 +200,41 @@ TEST_F(PngFaceTest, ImagesFollowTheMouseStatesAndMissingOnesFallBack)
     EXPECT_EQ(panel.commands, (std::vector<int>{1011, 1011, 1011}));
     EXPECT_TRUE(button.ShowsHandCursor());
     EXPECT_FALSE(panel.label.ShowsHandCursor());
+}
+
+// Disabled (the radio off, a scan running), a button or link shows it: its
+// image faded towards what lies under it and its text grey, whatever the
+// mouse does; enabled again, it looks as before.
+TEST_F(PngFaceTest, ADisabledFaceShowsItsImageFadedAndItsTextGrey)
+{
+    CTButtonPng& button = panel.button;
+    button.SetImages(SolidPng("red.png", Rgb(255, 0, 0)), SolidPng("green.png", Rgb(0, 255, 0)), "");
+    CTStaticPng& link = panel.label;
+    link.SetFont(40, u"DejaVu Sans", 700);
+    link.SetText(u"II");
+    const CRect ink = Ink(driver->Grab(link), white);
+    ASSERT_GT(ink.width, 0);
+    // The darkest pixel of the text, and the button's middle.
+    auto text = [&] {
+        const CSurface shown = driver->Grab(link);
+        int darkest = 255;
+        for (int y = ink.y; y < ink.Bottom(); ++y)
+            for (int x = ink.x; x < ink.Right(); ++x)
+                darkest = std::min(darkest, int(shown.PixelColour(x, y) & 0xFF));
+        return darkest;
+    };
+    auto middle = [&] { return driver->Grab(button).PixelColour(20, 10); };
+    ASSERT_EQ(text(), 0);
+    ASSERT_EQ(middle(), Rgb(255, 0, 0));
+    for (bool enabled : {false, true}) {
+        button.Enable(enabled);
+        link.Enable(enabled);
+        driver->MoveMouse(button, {20, 10});
+        EXPECT_EQ(middle(), enabled ? Rgb(0, 255, 0) : Rgb(255, 160, 160)) << enabled;
+        driver->MoveMouseAway(button);
+        EXPECT_EQ(middle(), enabled ? Rgb(255, 0, 0) : Rgb(255, 160, 160)) << enabled;
+        EXPECT_EQ(text(), enabled ? 0 : 153) << enabled;
+    }
 }
 
 TEST_F(PngFaceTest, MissingImageShowsTheUnderlayCapturedOnce)

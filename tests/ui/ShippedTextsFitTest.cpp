@@ -5,7 +5,6 @@
 #include <set>
 
 #include "platform/CodePage.h"
-#include "ui/CAboutDlg.h"
 #include "ui/CAboutNewDlg.h"
 #include "ui/CApplicationDlg.h"
 #include "ui/CExitDlg.h"
@@ -17,9 +16,9 @@ using namespace std::chrono_literals;
 
 // Every shipped window in both languages, as it is built: each text fits its
 // control in the control's font (a line the control does not break is no
-// wider than the control, and a text it wraps has no more lines than the
-// control holds; a static the toolkit draws holds its text's height), and
-// each picture is no larger than its control.
+// wider than the control, a text it wraps has no more lines than the control
+// holds and no word wider than it; a static the toolkit draws holds its
+// text's height), and each picture is no larger than its control.
 namespace {
 
 int LineHeight(const CFont& font)
@@ -110,6 +109,19 @@ protected:
                                " lines, room for " + std::to_string(room) + " (" +
                                std::to_string(TextWidth(text, font)) + " pixels wide in " +
                                std::to_string(size.width) + ")");
+        // No word is broken: each one fits a line (Chinese breaks between characters anyway).
+        std::u16string word;
+        for (std::size_t i = 0; i <= text.size(); ++i) {
+            if (i < text.size() && text[i] != u' ' && text[i] != u'\n' && text[i] < 0x2E80) {
+                word += text[i];
+                continue;
+            }
+            if (TextWidth(word, font) > size.width)
+                problems.push_back(where + ": the word \"" + Utf16ToUtf8(word) + "\" is " +
+                                   std::to_string(TextWidth(word, font)) + " pixels wide in " +
+                                   std::to_string(size.width));
+            word.clear();
+        }
     }
 
     void CheckPicture(const std::string& where, const std::string& path, CSize size)
@@ -152,8 +164,6 @@ TEST_P(ShippedTextsFitTest, EveryTextAndPictureFitsItsControl)
     CheckModal(exitPanel);
     CAboutNewDlg about(&main);
     CheckModal(about);
-    CAboutDlg plainAbout(&main);
-    CheckModal(plainAbout);
 
     // The templates no window class builds yet, and the message box's frame.
     std::vector<int> rest;

@@ -1,6 +1,5 @@
 #include <gtest/gtest.h>
 
-#include "ui/CAboutDlg.h"
 #include "ui/CAboutNewDlg.h"
 #include "ui/CApplicationDlg.h"
 #include "ui/CCardNoDlg.h"
@@ -102,14 +101,6 @@ TEST_F(SmallPanelsTest, AboutShowsTheVersionAndEndsWithCloseOrEscape)
               1);
     CAboutNewDlg again(nullptr);
     EXPECT_EQ(RunWith<CAboutNewDlg>(again, [&](CAboutNewDlg& d) { driver->PressKey(d, KeyEscape); }), 2);
-
-    CAboutDlg plain(nullptr);
-    EXPECT_EQ(RunWith<CAboutDlg>(plain,
-                                 [&](CAboutDlg& d) {
-                                     EXPECT_EQ(d.Text(), u"About Application");
-                                     driver->Click(*d.Control(1));
-                                 }),
-              1);
 }
 
 TEST_F(SmallPanelsTest, NoAdapterPanelShowsTheStateAndItsCloseButtonOnlyHides)
@@ -190,17 +181,14 @@ TEST_F(ChinesePanelsTest, EveryTopLevelWindowCarriesTheIconAndTheProductName)
     CExitDlg(&main).DoModal();
     driver->After(10ms, [&] { look(CAboutNewDlg::templateId); });
     CAboutNewDlg(&main).DoModal();
-    driver->After(10ms, [&] { look(CAboutDlg::templateId); });
-    CAboutDlg(&main).DoModal();
     driver->After(10ms, [&] { look(CMessageBox::templateId); });
     CMessageBox(&main, u"OK").DoModal();
-    ASSERT_EQ(seen.size(), 4u);
+    ASSERT_EQ(seen.size(), 3u);
     for (const Listed& listed : seen)
         EXPECT_TRUE(listed.icon) << listed.templateId;
     EXPECT_EQ(seen[0].title, product);
     EXPECT_EQ(seen[1].title, product);
-    EXPECT_EQ(seen[2].title, app->language.Text(u"About Application") + u" \u2014 " + product);
-    EXPECT_EQ(seen[3].title, product);
+    EXPECT_EQ(seen[2].title, product);
 }
 
 TEST_F(ChinesePanelsTest, APanelOpenedAgainFromTheMenusIsTranslatedAgain)

@@ -1,9 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <mutex>
+
 #include "platform/CodePage.h"
 #include "ui/CApplicationDlg.h"
+#include "ui/station/CModeAddDlg.h"
 #include "ui/station/PasswordRules.h"
 #include "tests/ui/AppFixture.h"
+
+using namespace std::chrono_literals;
 
 namespace {
 
@@ -142,6 +148,26 @@ TEST_F(StationPanelTest, HiddenNetworksAndTheConnectedOneAreNotListedButItsNameT
     EXPECT_EQ(panel.networkGrid.GetCell(2, 2)->text, u"Cafe");
 }
 
+TEST_F(StationPanelTest, TheConnectedRowShowsALinkWithoutAnAddressAsRestricted)
+{
+    ShowPanel();
+    struct Case {
+        int link;
+        bool shown;
+        int icon;
+    };
+    for (Case c : {Case{LinkNoAddress, true, 7}, {LinkConnected, true, 6}, {LinkDisconnected, false, -1},
+                   {LinkNoAddress, true, 7}}) {
+        library.link = c.link;
+        panel.UpdateList();
+        EXPECT_EQ(panel.connectedGrid.IsVisible(), c.shown) << c.link;
+        if (c.shown) {
+            EXPECT_EQ(panel.connectedGrid.GetCell(1, 1)->image, c.icon) << c.link;
+            EXPECT_EQ(panel.connectedGrid.GetCell(1, 2)->text, u"Linked");
+        }
+    }
+}
+
 TEST_F(StationPanelTest, TheSixColumnsFitThePanelWithRoomForTheScrollBar)
 {
     for (CGridCtrl* grid : {&panel.networkGrid, &panel.connectedGrid}) {
@@ -204,6 +230,111 @@ TEST_F(StationPanelTest, OnlyAChangedLayoutRetakesTheBackgroundsUnderTheFaces)
         EXPECT_EQ(panel.radioCaption.underlay.IsEmpty(), changed) << connected;
         EXPECT_EQ(panel.statusLabel.Rect().y, connectedPlace.y - (connected ? 0 : 40)) << connected;
     }
+}
+
+// More networks than the list shows, scrolled to the middle with the pointer
+// on a row: the list redrawn every 30 s keeps the network shown first and the
+// row under the pointer, and its place as networks come and go.
+TEST_F(StationPanelTest, TheRedrawEvery30SecondsKeepsTheScrollPositionAndTheRowUnderThePointer)
+{
+    auto survey = [&](const std::vector<int>& ids) {
+        std::lock_guard lock(app->adapter.networksLock);
+        app->adapter.networks = {};
+        for (std::size_t i = 0; i < ids.size(); ++i) {
+            NetworkRecord& record = app->adapter.networks.records[i];
+            std::snprintf(record.ssid, sizeof record.ssid, "Network %d", ids[i]);
+            record.bssid[5] = uint8_t(ids[i]);
+            record.quality = uint8_t(90 - ids[i]);
+        }
+        app->adapter.networkCount = int32_t(ids.size());
+    };
+    CGridCtrl& list = panel.networkGrid;
+    auto name = [&](int row) { return Utf16ToUtf8(list.GetCell(row, 2)->text); };
+    // The name column right of its text, clear of the lines.
+    auto background = [&](int row) {
+        return list.Grab().PixelColour(list.ColumnWidth(0) + list.ColumnWidth(1) + list.ColumnWidth(2) - 4,
+                                       (row - list.TopRow()) * app->settings.gridRowHeight + 5);
+    };
+    std::vector<int> ids;
+    for (int id = 1; id <= 14; ++id)
+        ids.push_back(id);
+    survey(ids);
+    app->adapter.adapterState = AdapterReady;
+    ShowPanel();
+    driver->RunFor(5001ms); // the first scan's tick finds them
+    ASSERT_FALSE(panel.scanning);
+    ASSERT_EQ(list.RowCount(), 15);
+    ASSERT_TRUE(list.HasVerticalScrollBar());
+    list.SetFocus();
+    driver->RunFor(1ms);
+    ASSERT_TRUE(list.HasFocus());
+    driver->Wheel(list, {50, 10}, -1);
+    const int top = list.TopRow();
+    ASSERT_GT(top, 1);
+    driver->MoveMouse(list, {60, 2 * app->settings.gridRowHeight + 10});
+    const int pointed = list.hoverRow;
+    ASSERT_EQ(pointed, top + 2);
+    const std::string topName = name(top);
+    const std::string pointedName = name(pointed);
+    ASSERT_EQ(background(pointed), app->settings.gridMoveColor);
+
+    // The same networks again.
+    driver->RunFor(30001ms - clock.Now());
+    EXPECT_EQ(list.TopRow(), top);
+    EXPECT_EQ(name(list.TopRow()), topName);
+    EXPECT_EQ(list.hoverRow, pointed);
+    EXPECT_EQ(name(list.hoverRow), pointedName);
+    EXPECT_EQ(background(pointed), app->settings.gridMoveColor);
+    EXPECT_EQ(list.VerticalScrollPosition(), top - 1);
+
+    // Two networks above it gone, one new at the end: it is still shown first.
+    ids.erase(ids.begin(), ids.begin() + 2);
+    ids.push_back(15);
+    survey(ids);
+    driver->RunFor(60001ms - clock.Now());
+    EXPECT_EQ(list.TopRow(), top - 2);
+    EXPECT_EQ(name(list.TopRow()), topName);
+    EXPECT_EQ(list.hoverRow, list.TopRow() + 2) << "the row under the pointer";
+
+    // It is gone itself: the same place.
+    ids.erase(std::find(ids.begin(), ids.end(), std::stoi(topName.substr(8))));
+    survey(ids);
+    driver->RunFor(90001ms - clock.Now());
+    EXPECT_EQ(list.TopRow(), top - 2);
+}
+
+// Manual add on its own: its boxes chosen as a person chooses them.
+class ManualAddTest : public AppFixture {};
+
+TEST_F(ManualAddTest, OnlyAChangedSecurityModeResetsTheAuthentication)
+{
+    CModeAddDlg dialog(nullptr, nullptr);
+    driver->At(10ms, [&] {
+        struct Step {
+            int security;
+            int authentication; // chosen after it, or -1
+            int expected;       // the authentication then
+            const char16_t* item;
+        };
+        const std::vector<Step> steps = {
+            {1, 1, 1, u"Share"}, // WEP, shared
+            {1, -1, 1, u"Share"}, // WEP again: no change
+            {2, -1, 0, u"AES"},   // WPA-PSK: a change starts at AES
+            {2, 1, 1, u"TKIP"},
+            {2, -1, 1, u"TKIP"},
+            {3, -1, 0, u"AES"},
+        };
+        for (const Step& step : steps) {
+            driver->Choose(dialog.securityList, step.security);
+            if (step.authentication >= 0)
+                driver->Choose(dialog.authenticationList, step.authentication);
+            ASSERT_EQ(dialog.securityList.CurrentSelection(), step.security);
+            EXPECT_EQ(dialog.authenticationList.CurrentSelection(), step.expected) << step.security;
+            EXPECT_EQ(dialog.authenticationList.Item(dialog.authenticationList.CurrentSelection()), step.item);
+        }
+        dialog.EndDialog(CDialog::ResultCancel);
+    });
+    dialog.DoModal();
 }
 
 } // namespace

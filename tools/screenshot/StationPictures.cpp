@@ -1,5 +1,6 @@
 #include "StationPictures.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -14,6 +15,7 @@
 #include "ui/station/CModeConnectAckDlg.h"
 #include "ui/station/CModeConnectDlg.h"
 #include "ui/station/CModeDisconnectDlg.h"
+#include "ui/station/CModeDlg.h"
 #include "ui/station/CModePasswordDlg.h"
 
 using namespace std::chrono_literals;
@@ -52,8 +54,8 @@ public:
                                         &app.skin.gridSignal3, &app.skin.gridSecure, &app.skin.gridInfo,
                                         &app.skin.gridConnect, &app.skin.gridLimit})
             icons.Add(*icon, Rgb(255, 255, 255));
-        const int widths[6] = {12, 26, 178, 26, 26, 26};
         for (CGridCtrl* grid : {&connected, &list}) {
+            const std::array<int, 6> widths = CModeDlg::ColumnWidths(grid->Rect().width);
             grid->selectionEnabled = true;
             grid->backColour = settings.gridBackColor;
             grid->lineColour = settings.gridLineColor;

@@ -23,7 +23,6 @@
 #include "SoftApPictures.h"
 #include "StationPictures.h"
 #include "WpsPictures.h"
-#include "ui/CAboutDlg.h"
 #include "ui/CAboutNewDlg.h"
 #include "ui/CApplicationDlg.h"
 #include "ui/CCardNoDlg.h"
@@ -236,8 +235,6 @@ int main(int argc, char** argv)
         });
         CAboutNewDlg about(nullptr);
         modal(about, [&] { Save(driver, about, "about"); });
-        CAboutDlg plainAbout(nullptr);
-        modal(plainAbout, [&] { Save(driver, plainAbout, "about-plain"); });
         CCardNoDlg card(nullptr);
         card.Create();
         card.SetCardState(AdapterNone);

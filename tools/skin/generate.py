@@ -251,21 +251,25 @@ def TabButton(selected, kind):
 
 
 def StationBack(connected):
+    # The connected row's grid covers 50 to 83 and paints its own cells: only
+    # the line under it is the background's.
     a = Art(273, 380, Rgba(WHITE))
     a.Rect((0, 48, 273, 49), LIGHT)
     if connected:
-        a.Rect((0, 50, 273, 83), (255, 246, 241))
-        a.Rect((0, 50, 3, 83), ORANGE)
         a.Rect((0, 84, 273, 85), LIGHT)
     a.Rect((0, 330, 273, 331), LIGHT)
     a.Rect((0, 331, 273, 380), (251, 251, 251))
     return a
 
 
+def ChangeCircles(a, cx, cy):
+    a.Circle(cx, cy, 62, fill=(255, 246, 241))
+    a.Circle(cx, cy, 50, fill=(255, 238, 229))
+
+
 def ChangeBack():
     a = Art(273, 380, Rgba(WHITE))
-    a.Circle(136.5, 68, 62, fill=(255, 246, 241))
-    a.Circle(136.5, 68, 50, fill=(255, 238, 229))
+    ChangeCircles(a, 136.5, 68)
     a.Rect((24, 196, 249, 197), LIGHT)
     return a
 
@@ -484,7 +488,10 @@ def Spinner(size, color, dim, phase, count=8):
 
 
 def ShiftFrame(phase, count):
-    a = Art(120, 130)
+    # Opaque, at the picture's place (77, 3) of the SoftAP panel: the panel's
+    # circles go on inside it, so that none shows beside it as a sliver.
+    a = Art(120, 130, Rgba(WHITE))
+    ChangeCircles(a, 136.5 - 77, 68 - 3)
     cx, cy, r = 60, 68, 36
     turn = 180 * phase / count  # the two arrows repeat every half turn
     for k in (0, 180):
@@ -714,7 +721,7 @@ def Build(out, scale=1):
     SavePng(HelpPicture("chinese"), p("connect_help_chinese.png"))
     SavePng(HelpPicture("other"), p("connect_help_other.png"))
 
-    SaveBmp(WindowBackground(258, 390), p("wps_back.bmp"), indexed=True)
+    SaveBmp(WindowBackground(258, 400), p("wps_back.bmp"), indexed=True)
     SaveBmp(ChildBack(255, 85), p("wps_child_back.bmp"), indexed=True)
     SaveBmp(ChildBack(255, 37), p("wps_child_pin_back.bmp"), indexed=True)
     SavePng(WpsCard(), p("wps_card.png"))

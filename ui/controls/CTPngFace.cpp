@@ -48,18 +48,14 @@ std::vector<std::u16string> CTPngFace::BreakLines(const std::u16string& source, 
     std::vector<std::u16string> lines;
     std::size_t start = 0;
     while (start < source.size()) {
-        std::size_t end = start;
-        while (end < source.size() && source[end] != u'\n') {
-            // A line ends before the character that would overflow it; a
-            // control narrower than one character still takes one per line.
-            if (end > start && measure.TextWidth(std::u16string_view(source).substr(start, end + 1 - start)) > width)
-                break;
-            ++end;
-        }
-        std::u16string line = source.substr(start, end - start);
-        std::erase(line, u'\r');
-        lines.push_back(line);
-        start = end < source.size() && source[end] == u'\n' ? end + 1 : end;
+        std::size_t end = source.find(u'\n', start);
+        if (end == std::u16string::npos)
+            end = source.size();
+        std::u16string paragraph = source.substr(start, end - start);
+        std::erase(paragraph, u'\r');
+        for (std::u16string& line : measure.WrapText(paragraph, width))
+            lines.push_back(std::move(line));
+        start = end + 1;
     }
     return lines;
 }
@@ -117,12 +113,13 @@ void CTPngFace::OnPaint(CPainter& painter)
     {
         CPainter onCanvas(canvas);
         onCanvas.CopySurface(0, 0, underlay);
+        const bool enabled = IsEnabled();
         const std::string* path = &normalImage;
-        Colour colour = normalColor;
-        if (hovering && pressed) {
+        Colour colour = enabled ? normalColor : disabledColor;
+        if (enabled && hovering && pressed) {
             path = &pressedImage;
             colour = pressedColor;
-        } else if (hovering) {
+        } else if (enabled && hovering) {
             path = &hoverImage;
             colour = hoverColor;
         }
@@ -130,7 +127,7 @@ void CTPngFace::OnPaint(CPainter& painter)
             image = CSurface();
             if (image.LoadFile(*path)) {
                 image.PremultiplyAlpha();
-                onCanvas.BlendSurface(0, 0, image);
+                onCanvas.BlendSurface(0, 0, image, enabled ? 255 : disabledOpacity);
             }
         }
         if (text.empty())

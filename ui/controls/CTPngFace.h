@@ -10,7 +10,8 @@
 // The PNG face of the skinned statics and buttons: over a copy of what lies
 // beneath it in its parent (captured once), one of three images (normal,
 // mouse over, pressed) with per-pixel alpha, and a text in its own font and
-// colour, broken into lines and placed by an alignment code:
+// colour, broken into lines at line feeds and word by word, and placed by an
+// alignment code:
 //
 //   0, 2 left/top   1 right/top   3 left/bottom   4 centre/middle
 //   5 left/middle   6 right/middle   7 centre/top   8 centre/bottom
@@ -35,7 +36,9 @@ public:
     // then the target as one more argument; empty without a command line.
     static std::vector<std::string> HandlerArguments(const std::string& commandLine, const std::string& target);
 
-    // A text broken into lines as the face draws it in `width` pixels.
+    // A text broken into lines as the face draws it in `width` pixels: at
+    // each line feed, and at blanks (Chinese between characters) where a line
+    // would be wider; inside a word only when the word alone is wider.
     static std::vector<std::u16string> BreakLines(const std::u16string& text, int width, const CFont& font);
 
     std::string normalImage;
@@ -48,6 +51,10 @@ public:
     Colour normalColor = 0;
     Colour hoverColor = 0;
     Colour pressedColor = 0;
+    // Disabled, the face shows it: the normal image faded to `disabledOpacity`
+    // (of 255) and the text in `disabledColor`.
+    Colour disabledColor = Rgb(153, 153, 153);
+    int disabledOpacity = 96;
     std::string linkTarget;
     std::u16string text;
     int alignment = 4;

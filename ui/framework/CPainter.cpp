@@ -1,6 +1,7 @@
 #include "ui/framework/CPainter.h"
 
 #include <QFontMetrics>
+#include <QTextLayout>
 
 #include "ui/framework/QtBridge.h"
 
@@ -39,10 +40,13 @@ void CPainter::CopySurface(int x, int y, const CSurface& source)
     impl->painter->setCompositionMode(mode);
 }
 
-void CPainter::BlendSurface(int x, int y, const CSurface& source)
+void CPainter::BlendSurface(int x, int y, const CSurface& source, int opacity)
 {
-    if (impl->painter && !source.IsEmpty())
-        impl->painter->drawImage(x, y, source.Data().image);
+    if (!impl->painter || source.IsEmpty())
+        return;
+    impl->painter->setOpacity(opacity / 255.0);
+    impl->painter->drawImage(x, y, source.Data().image);
+    impl->painter->setOpacity(1.0);
 }
 
 void CPainter::StretchSurface(const CRect& area, const CSurface& source)
@@ -87,6 +91,33 @@ void CPainter::SetFont(const CFont& font)
 int CPainter::TextWidth(std::u16string_view text) const
 {
     return QFontMetrics(impl->font).horizontalAdvance(ToQString(text));
+}
+
+std::vector<std::u16string> CPainter::WrapText(std::u16string_view text, int width) const
+{
+    if (text.empty())
+        return {std::u16string()};
+    const QString paragraph = ToQString(text);
+    QTextLayout layout(paragraph, impl->font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    std::vector<QString> broken;
+    layout.beginLayout();
+    for (QTextLine line = layout.createLine(); line.isValid(); line = layout.createLine()) {
+        line.setLineWidth(width);
+        broken.push_back(paragraph.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    std::vector<std::u16string> lines;
+    for (std::size_t i = 0; i < broken.size(); ++i) {
+        // The blanks a line breaks at end it, and are not drawn.
+        QString shown = broken[i];
+        while (i + 1 < broken.size() && !shown.isEmpty() && shown.back().isSpace())
+            shown.chop(1);
+        lines.push_back(FromQString(shown));
+    }
+    return lines;
 }
 
 int CPainter::LineHeight() const

@@ -8,6 +8,7 @@
 #include <QTimer>
 #include <QWheelEvent>
 #include <algorithm>
+#include <clocale>
 #include <cstring>
 
 #include "platform/MockClock.h"
@@ -105,8 +106,13 @@ CUi::CUi(CClock& clock, std::string templateFolder)
       templateFolder(std::move(templateFolder)), toolkit(std::make_unique<Toolkit>())
 {
     instance = this;
-    if (!QApplication::instance())
+    if (!QApplication::instance()) {
         toolkit->application = std::make_unique<QApplication>(argumentCount, arguments);
+        // The toolkit gave the C library the locale the environment names; its
+        // numbers keep a point whatever language the user reads ("150,0 Mbps"
+        // under a German one, and files read and written the same way).
+        std::setlocale(LC_NUMERIC, "C");
+    }
     QApplication::setQuitOnLastWindowClosed(false);
     // The window class and the name a desktop matches to zarnwell.desktop.
     QGuiApplication::setDesktopFileName(QString::fromLatin1(programName));

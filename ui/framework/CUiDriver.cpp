@@ -7,10 +7,12 @@
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
+#include <set>
 
 #include "ui/framework/CDialog.h"
 #include "ui/framework/CUi.h"
 #include "ui/framework/QtBridge.h"
+#include "ui/framework/TrayIconImpl.h"
 #include "ui/framework/WindowHost.h"
 
 namespace {
@@ -48,6 +50,46 @@ Qt::Key QtKey(int key)
 }
 
 } // namespace
+
+// Watches the window system expose top-level windows.
+struct CUiDriver::MapWatch : QObject {
+    bool eventFilter(QObject* object, QEvent* event) override
+    {
+        auto* window = event->type() == QEvent::Expose ? qobject_cast<QWindow*>(object) : nullptr;
+        if (!window || window->parent())
+            return false;
+        // A showing exposes the window once; later exposures while it shows are repaints.
+        if (!window->isExposed()) {
+            shown.erase(window);
+            return false;
+        }
+        if (!shown.insert(window).second)
+            return false;
+        for (QWidget* widget : QApplication::topLevelWidgets()) {
+            if (widget->windowHandle() != window || dynamic_cast<CTrayStandIn*>(widget))
+                continue;
+            auto* dialog = dynamic_cast<CDialog*>(CWindowHost::OwnerOf(widget));
+            mapped.push_back(dialog ? "dialog " + std::to_string(dialog->TemplateId())
+                                    : std::string(widget->metaObject()->className()));
+        }
+        return false;
+    }
+
+    std::vector<std::string> mapped;
+    std::set<QWindow*> shown;
+};
+
+CUiDriver::CUiDriver(CUi& ui) : ui(ui), mapWatch(std::make_unique<MapWatch>())
+{
+    qApp->installEventFilter(mapWatch.get());
+}
+
+CUiDriver::~CUiDriver() = default;
+
+std::vector<std::string> CUiDriver::MappedWindows() const
+{
+    return mapWatch->mapped;
+}
 
 void CUiDriver::Settle()
 {

@@ -4,6 +4,7 @@
 #include <functional>
 #include <memory>
 #include <string>
+#include <vector>
 
 #include "ui/framework/CSurface.h"
 #include "ui/framework/Geometry.h"
@@ -18,7 +19,10 @@ class CDialog;
 // UI thread and the other threads settle at the current time.
 class CUiDriver {
 public:
-    explicit CUiDriver(CUi& ui) : ui(ui) {}
+    explicit CUiDriver(CUi& ui);
+    ~CUiDriver();
+    CUiDriver(const CUiDriver&) = delete;
+    CUiDriver& operator=(const CUiDriver&) = delete;
 
     void RunFor(std::chrono::milliseconds duration);
     // Actions run inside whatever loop runs then, modal ones included.
@@ -55,9 +59,17 @@ public:
     // (a plain scroll bar, a decoration) are left out.
     std::string AccessibleTree(CWindow& window);
 
+    // The top-level windows the window system has shown (mapped and exposed)
+    // since the driver was made, in that order, each time it did: a dialog as
+    // "dialog <template id>", any other window by its toolkit class. The tray
+    // icon's own window is left out.
+    std::vector<std::string> MappedWindows() const;
+
 private:
+    struct MapWatch;
     void Settle();
     CUi& ui;
+    std::unique_ptr<MapWatch> mapWatch;
     // The window under the pointer, which gets the leave when it goes away.
     CWindow* hovered = nullptr;
     std::weak_ptr<int> hoveredAlive;

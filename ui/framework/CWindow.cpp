@@ -16,6 +16,7 @@
 #include <QSignalBlocker>
 #include <QWindow>
 #include <algorithm>
+#include <utility>
 
 #include "ui/framework/Accessibility.h"
 #include "ui/framework/CUi.h"
@@ -302,9 +303,14 @@ bool CWindow::CreateWindow(CWindow* parentWindow, int controlId, const std::stri
     }
     case CWindowHost::KindComboBox: {
         auto* combo = new THost<QComboBox>(*host, parentWidget);
-        // A selection the user makes is a command to the parent; one set by
-        // the program is not.
-        QObject::connect(combo, &QComboBox::activated, combo, [this](int) { NotifyParent(id); });
+        // A selection the user changes is a command to the parent; one set by
+        // the program is not, nor the same entry chosen again.
+        QObject::connect(combo, &QComboBox::currentIndexChanged, combo,
+                         [this](int) { host->selectionChanged = true; });
+        QObject::connect(combo, &QComboBox::activated, combo, [this](int) {
+            if (std::exchange(host->selectionChanged, false))
+                NotifyParent(id);
+        });
         host->link = combo;
         widget = combo;
         break;
@@ -605,14 +611,18 @@ std::u16string CWindow::Item(int index) const
 
 void CWindow::InsertItem(int index, std::u16string_view text, intptr_t data)
 {
-    if (QComboBox* combo = Combo(host))
+    if (QComboBox* combo = Combo(host)) {
         combo->insertItem(index, ToQString(text), QVariant::fromValue<qlonglong>(data));
+        host->selectionChanged = false;
+    }
 }
 
 void CWindow::DeleteItem(int index)
 {
-    if (QComboBox* combo = Combo(host))
+    if (QComboBox* combo = Combo(host)) {
         combo->removeItem(index);
+        host->selectionChanged = false;
+    }
 }
 
 intptr_t CWindow::ItemData(int index) const
@@ -629,8 +639,10 @@ int CWindow::CurrentSelection() const
 
 void CWindow::SetCurrentSelection(int index)
 {
-    if (QComboBox* combo = Combo(host))
+    if (QComboBox* combo = Combo(host)) {
         combo->setCurrentIndex(index);
+        host->selectionChanged = false;
+    }
 }
 
 bool CWindow::IsPushed() const

@@ -25,6 +25,7 @@ struct CWindowHost {
     std::u16string text;         // statics and other self-drawn windows
     std::string image;           // an icon static's picture
     bool notify = false;         // a static that reports clicks
+    bool selectionChanged = false; // a combo box's, since the program last set it
     bool dragging = false;
     QPoint dragOffset;
     bool pressedInside = false;

@@ -25,7 +25,9 @@ bool CChangeChangeDlg::OnInitDialog()
     message.SetFont(settings.btnFontHeight, message.fontFace, message.fontWeight);
     message.lineSpacing = 5;
     shiftButton.SetFont(settings.staticFontHeight, settings.fontName, settings.staticFontWeight);
-    EnableShiftControls(true);
+    // Only the button: the tabs are the station panel's to enable, and it
+    // keeps them disabled while the radio is off.
+    ShowShiftButton(true);
     SetShiftKind(app.currentMode);
     return true;
 }
@@ -44,7 +46,7 @@ void CChangeChangeDlg::SetShiftKind(int kind)
     shiftKind = kind;
 }
 
-void CChangeChangeDlg::EnableShiftControls(bool enable)
+void CChangeChangeDlg::ShowShiftButton(bool enable)
 {
     CApplicationApp& app = App();
     const std::string& image = enable ? app.skin.btnCancelLong : app.skin.btnCancelLongDisable;
@@ -53,6 +55,11 @@ void CChangeChangeDlg::EnableShiftControls(bool enable)
     shiftButton.normalColor = shiftButton.hoverColor = shiftButton.pressedColor = colour;
     shiftButton.Enable(enable);
     shiftButton.Invalidate();
+}
+
+void CChangeChangeDlg::EnableShiftControls(bool enable)
+{
+    ShowShiftButton(enable);
     mainWindow.stationPanel.tabsHeld = !enable;
     mainWindow.stationTabButton.Enable(enable);
     mainWindow.softApTabButton.Enable(enable);

@@ -32,6 +32,8 @@ public:
     int shiftTicks = 0;
 
 private:
+    // The button's enabled or disabled look, the tabs left as they are.
+    void ShowShiftButton(bool enable);
     void Shift();
     CApplicationDlg& mainWindow;
 };

@@ -10,7 +10,8 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr int columnWidths[] = {120, 100, 89};
-constexpr const char16_t* headings[] = {u"MAC address", u"IP address", u"Connected"};
+// The time column counts how long each has been on the access point.
+constexpr const char16_t* headings[] = {u"MAC address", u"IP address", u"Connected for"};
 } // namespace
 
 CChangeClientsDlg::CChangeClientsDlg(CChangeDlg& panel, CWindow* parent)

@@ -223,14 +223,17 @@ void CGridCtrl::HighlightRow(int row)
 {
     if (row == hoverRow)
         return;
-    if (hoverRow >= 0 && hoverRow < RowCount())
-        for (Cell& cell : rows[std::size_t(hoverRow)].cells)
-            cell.backColour = rowBackColour;
     hoverRow = row;
-    if (row >= 0)
-        for (Cell& cell : rows[std::size_t(row)].cells)
-            cell.backColour = hoverColour;
     Invalidate();
+}
+
+void CGridCtrl::HighlightPointerRow()
+{
+    if (!pointer)
+        return;
+    const CCellId cell = CellFromPoint(*pointer);
+    if (cell.row >= fixedRows)
+        HighlightRow(cell.row);
 }
 
 std::u16string CGridCtrl::CutText(const CCellId& id) const
@@ -278,10 +281,11 @@ void CGridCtrl::UpdateScrollBar()
     Invalidate();
 }
 
-void CGridCtrl::ScrollTo(int row)
+void CGridCtrl::SetTopRow(int row)
 {
     topRow = row;
     UpdateScrollBar();
+    HighlightPointerRow();
 }
 
 bool CGridCtrl::OnMouseWheel(int delta)
@@ -290,7 +294,7 @@ bool CGridCtrl::OnMouseWheel(int delta)
     const int notches = wheelDelta / 120;
     wheelDelta %= 120;
     if (notches != 0 && HasVerticalScrollBar())
-        ScrollTo(topRow - notches * CDesktop::WheelScrollLines());
+        SetTopRow(topRow - notches * CDesktop::WheelScrollLines());
     return true;
 }
 
@@ -298,10 +302,12 @@ void CGridCtrl::OnVScroll(int position)
 {
     topRow = fixedRows + position;
     Invalidate();
+    HighlightPointerRow();
 }
 
 void CGridCtrl::OnMouseMove(CPoint point)
 {
+    pointer = point;
     const CCellId cell = CellFromPoint(point);
     const bool dataRow = cell.row >= fixedRows;
     if (dataRow)
@@ -323,6 +329,7 @@ void CGridCtrl::OnMouseMove(CPoint point)
 
 void CGridCtrl::OnMouseLeave()
 {
+    pointer.reset();
     HighlightRow(-1);
     tipCell = {};
 }
@@ -353,20 +360,22 @@ void CGridCtrl::OnPaint(CPainter& painter)
         if (row >= fixedRows && row < topRow)
             continue;
         const int height = rows[std::size_t(row)].height;
+        const bool lit = row == hoverRow && hoverColour;
         for (int column = 0, x = 0; column < ColumnCount() && x < client.width; ++column) {
             const int width = columnWidths[std::size_t(column)];
-            PaintCell(painter, rows[std::size_t(row)].cells[std::size_t(column)], {x, y, width, height});
+            const Cell& cell = rows[std::size_t(row)].cells[std::size_t(column)];
+            PaintCell(painter, cell, {x, y, width, height}, lit ? *hoverColour : cell.backColour);
             x += width;
         }
         y += height;
     }
 }
 
-void CGridCtrl::PaintCell(CPainter& painter, const Cell& cell, const CRect& area)
+void CGridCtrl::PaintCell(CPainter& painter, const Cell& cell, const CRect& area, Colour back)
 {
     if (area.width <= 0 || area.height <= 0)
         return;
-    painter.FillRect(area, cell.backColour);
+    painter.FillRect(area, back);
     int textLeft = area.x + cellMargin;
     if (cell.image >= 0 && imageList) {
         // Alone, an icon sits in the middle of its cell; with a text, before it.

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <set>
 #include <string>
 #include <string_view>
@@ -95,12 +96,17 @@ public:
     CCellId CellFromPoint(CPoint point) const;
     // The first data row shown.
     int TopRow() const { return topRow; }
+    // Scrolls so that `row` shows first, or as near as the rows allow; the
+    // row then under the pointer takes the hover colour.
+    void SetTopRow(int row);
 
     Colour backColour = Rgb(255, 255, 255);   // outside the cells
     Colour lineColour = Rgb(192, 192, 192);
     GridLines gridLines = GridLinesBoth;
-    Colour rowBackColour = Rgb(255, 255, 255); // a data row's cells, odd and even
-    Colour hoverColour = Rgb(255, 255, 255);
+    Colour rowBackColour = Rgb(255, 255, 255); // a new data row's cells, odd and even
+    // Drawn over the row under the pointer, its cells keeping their own
+    // colours; none leaves every row as it is.
+    std::optional<Colour> hoverColour;
     std::set<int> handColumns;
     const CImageList* imageList = nullptr;
     // A button-down on a data cell selects it; nothing edits a cell.
@@ -130,12 +136,13 @@ private:
 
     Cell* At(int row, int column);
     void HighlightRow(int row);
+    // The row under the pointer, where it is now, takes the hover colour.
+    void HighlightPointerRow();
     void UpdateScrollBar();
-    void ScrollTo(int row);
     int FixedHeight() const;
     // The whole text of a cell it does not show whole; empty otherwise.
     std::u16string CutText(const CCellId& cell) const;
-    void PaintCell(CPainter& painter, const Cell& cell, const CRect& area);
+    void PaintCell(CPainter& painter, const Cell& cell, const CRect& area, Colour back);
 
     std::vector<Row> rows;
     std::vector<int> columnWidths;
@@ -143,5 +150,6 @@ private:
     int topRow = 0;
     CCellId downCell;
     CCellId tipCell;
+    std::optional<CPoint> pointer; // over the grid
     int wheelDelta = 0;
 };

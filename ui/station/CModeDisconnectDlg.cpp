@@ -1,6 +1,6 @@
 #include "ui/station/CModeDisconnectDlg.h"
 
-#include <cstdio>
+#include <charconv>
 #include <cstring>
 
 #include "adapter/LinkState.h"
@@ -14,7 +14,15 @@ using namespace std::chrono_literals;
 
 namespace {
 constexpr int commandDisconnect = 1075;
+
+// "54.0 Mbps": one decimal place, with a point whatever the C library's locale.
+std::u16string SpeedText(double mbps)
+{
+    char number[32] = {};
+    const auto written = std::to_chars(number, number + sizeof number - 1, mbps, std::chars_format::fixed, 1);
+    return Utf8ToUtf16(std::string(number, written.ptr) + " Mbps");
 }
+} // namespace
 
 CModeDisconnectDlg::CModeDisconnectDlg(CWindow* parent) : CTDialog(templateId, parent)
 {
@@ -77,9 +85,7 @@ void CModeDisconnectDlg::Refresh()
     const std::u16string name = LocalText(local, sizeof local);
     ssid.SetText(name);
     security.SetText(connected ? SecurityKindName(app.language, details.securityKind) : u"");
-    char rate[32] = {};
-    std::snprintf(rate, sizeof rate, "%0.1f Mbps", details.rateMbps);
-    speed.SetText(connected ? Utf8ToUtf16(rate) : u"");
+    speed.SetText(connected ? SpeedText(details.rateMbps) : u"");
     signal.SetImages(app.skin.SignalPicture(details.quality), "", "");
     signal.SetAccessibleName(SignalName(details.quality));
     ipAddress.SetText(Utf8ToUtf16(std::string(details.ipAddress, strnlen(details.ipAddress, sizeof details.ipAddress))));

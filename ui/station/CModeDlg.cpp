@@ -1,7 +1,9 @@
 #include "ui/station/CModeDlg.h"
 
+#include <array>
 #include <cstdio>
 #include <cstring>
+#include <optional>
 
 #include "platform/CodePage.h"
 #include "shell/COperateCharacter.h"
@@ -124,15 +126,19 @@ void CModeDlg::SetUpGrid(CGridCtrl& grid, CImageList& images)
     grid.lineColour = settings.gridLineColor;
     grid.SetFixedRowCount(1);
     grid.SetColumnCount(6);
-    const int nameWidth = grid.Rect().width - marginColumnWidth - 4 * iconColumnWidth - scrollBarRoom;
-    const int widths[6] = {marginColumnWidth, iconColumnWidth, nameWidth, iconColumnWidth, iconColumnWidth,
-                           iconColumnWidth};
+    const std::array<int, 6> widths = ColumnWidths(grid.Rect().width);
     for (int column = 0; column < 6; ++column) {
         grid.SetColumnWidth(column, widths[column]);
         grid.handColumns.insert(column);
     }
     grid.imageList = &images;
     grid.SetRowHeight(0, 0);
+}
+
+std::array<int, 6> CModeDlg::ColumnWidths(int gridWidth)
+{
+    const int nameWidth = gridWidth - marginColumnWidth - 4 * iconColumnWidth - scrollBarRoom;
+    return {marginColumnWidth, iconColumnWidth, nameWidth, iconColumnWidth, iconColumnWidth, iconColumnWidth};
 }
 
 void CModeDlg::DressRow(CGridCtrl& grid, int row)
@@ -263,7 +269,17 @@ void CModeDlg::UpdateList()
 
 int CModeDlg::BuildNetworkRows(const uint8_t* connectedBssid)
 {
+    // The list is drawn again every 30 s while not connected: someone
+    // scrolling through it keeps the network shown first at the top, or, when
+    // that network is gone, the same place.
+    const int top = networkGrid.TopRow();
+    const int topIndex = top - networkGrid.FixedRowCount();
+    std::optional<Bssid> topNetwork;
+    if (top < networkGrid.RowCount() && topIndex >= 0 && topIndex < int(listedBssids.size()))
+        topNetwork = listedBssids[std::size_t(topIndex)];
+    int keptTop = top;
     networkGrid.DeleteNonFixedRows();
+    listedBssids.clear();
     for (int i = 0; i < snapshotCount && i < MaxNetworks; ++i) {
         const NetworkRecord& record = scanSnapshot.records[i];
         if (connectedBssid && std::memcmp(record.bssid, connectedBssid, 6) == 0)
@@ -279,7 +295,11 @@ int CModeDlg::BuildNetworkRows(const uint8_t* connectedBssid)
         networkGrid.SetItemImage(row, infoColumn, iconInfo);
         networkGrid.SetRowName(row, RowName(networkGrid.GetCell(row, 2)->text, record.quality,
                                             record.privacy != 0, nullptr));
+        listedBssids.push_back(std::to_array(record.bssid));
+        if (topNetwork == listedBssids.back())
+            keptTop = row;
     }
+    networkGrid.SetTopRow(keptTop);
     networkGrid.Invalidate();
     return snapshotCount;
 }

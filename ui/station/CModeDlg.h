@@ -1,6 +1,8 @@
 #pragma once
 
+#include <array>
 #include <string>
+#include <vector>
 
 #include "adapter/NetworkDescription.h"
 #include "adapter/driver_library/Records.h"
@@ -28,6 +30,8 @@ public:
     // Column widths in pixels; the name takes what the panel leaves.
     static constexpr int iconColumnWidth = 26;
     static constexpr int marginColumnWidth = 12;
+    // The six columns of a grid `gridWidth` pixels wide, room left for its scroll bar.
+    static std::array<int, 6> ColumnWidths(int gridWidth);
 
     // `tabs` are the main window's two tab buttons, enabled with the radio.
     CModeDlg(CWindow* parent, CWindow& stationTab, CWindow& softApTab);
@@ -81,6 +85,9 @@ public:
     int appliedLayout = -1; // 1 connected, 0 not, -1 none yet
     CImageList connectedImages;
     CImageList listImages;
+    // The BSSID of each listed row, in row order.
+    using Bssid = std::array<uint8_t, 6>;
+    std::vector<Bssid> listedBssids;
 
 private:
     void SetUpGrid(CGridCtrl& grid, CImageList& images);

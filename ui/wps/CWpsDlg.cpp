@@ -16,10 +16,11 @@ constexpr int commandConnect = 1055;
 constexpr int radioIds[3] = {1047, 1048, 1051};
 constexpr int textIds[3] = {1052, 1053, 1054};
 constexpr int wpsSecondsLimit = 120;
-// The sub-panels lie 1 pixel in from the left and this far down.
-constexpr int pagesTop = 275;
-constexpr int pinPageDrop = 44;
-constexpr int progressPageDrop = 86;
+// The sub-panels lie 1 pixel in from the left and this far down; below one,
+// the button keeps a gap of 7 pixels from its edge.
+constexpr int pagesTop = 272;
+constexpr int pinPageDrop = 48;
+constexpr int progressPageDrop = 96;
 
 } // namespace
 
@@ -99,8 +100,6 @@ void CWpsDlg::ShowModeArea(int view)
     case 0:
         PlaceConnect(progressPageDrop);
         connectPanel.Show(true);
-        // The button's top edge lies on the part's bottom edge: keep it whole.
-        connectButton.Raise();
         break;
     case 1:
         PlaceConnect(0);
