@@ -2,7 +2,7 @@
 
 #include "platform/CodePage.h"
 #include "shell/CApplicationApp.h"
-#include "ui/WindowTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 CAboutNewDlg::CAboutNewDlg(CWindow* parent) : CTDialog(templateId, parent)
 {

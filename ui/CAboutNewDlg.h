@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/shared/CTDialog.h"
 
 // The About panel: logo, product line, version, contact and the maker's
 // notice. The close button ends it with 1, Escape with 2.

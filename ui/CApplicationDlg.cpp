@@ -3,12 +3,13 @@
 #include "shell/CApplicationApp.h"
 #include "ui/CAboutNewDlg.h"
 #include "ui/CExitDlg.h"
-#include "ui/ModalPopup.h"
 #include "ui/TrayIconChoice.h"
-#include "ui/WindowTexts.h"
 #include "ui/framework/CDesktop.h"
 #include "ui/framework/CMenu.h"
 #include "ui/framework/CUi.h"
+#include "ui/shared/CChangeWaitDlg.h"
+#include "ui/shared/ModalPopup.h"
+#include "ui/shared/WindowTexts.h"
 #include "ui/wps/CWpsDlg.h"
 
 using namespace std::chrono_literals;
@@ -32,8 +33,12 @@ constexpr char16_t productName[] = u"Kavlo Network Adapter";
 } // namespace
 
 CApplicationDlg::CApplicationDlg()
-    : CTDialog(templateId, nullptr), stationPanel(this, stationTabButton, softApTabButton), softApPanel(*this),
-      stationSoftApPanel(*this), noAdapterPanel(this), tray([this](int message) { OnTrayNotify(message); })
+    : CTDialog(templateId, nullptr), stationPanel(this, stationTabButton, softApTabButton),
+      softApOwner{[this] { return softApPanel.Exists(); }, [this](bool hold) { HoldTabs(hold); },
+                  [this](int mode) { ShowShifting(mode); }, [this](int mode) { ShowShiftOutcome(mode); },
+                  [this] { softApPanel.ShowAccessPointUp(); }},
+      softApPanel(this, softApOwner), stationSoftApPanel(this, softApOwner), noAdapterPanel(this),
+      tray([this](int message) { OnTrayNotify(message); })
 {
     BindTitleBar();
     Bind(1002, minimiseButton);
@@ -386,7 +391,7 @@ void CApplicationDlg::ShowFirstWindow(int state)
 void CApplicationDlg::OnSoftApStartTimer()
 {
     KillTimer(softApStartTimer);
-    StartSoftApWait(*this, showWaitOnStart);
+    StartSoftApWait(showWaitOnStart);
     showWaitOnStart = false;
 }
 
@@ -407,4 +412,44 @@ void CApplicationDlg::SetTrayIcon(const TrayReading& reading)
 {
     currentTrayIcon = ChooseTrayIcon(App().skin, reading);
     UpdateTray(CTrayIcon::TrayModify);
+}
+
+void CApplicationDlg::StartSoftApWait(bool show)
+{
+    softApPanel.resultText.Show(false);
+    CChangeWaitDlg wait(120, WaitSharing, this);
+    wait.visibleWhenModal = show;
+    Enable(false);
+    RunModalPopup(wait);
+    Enable(true);
+    if (App().adapter.modeSwitchDone)
+        softApPanel.ShowAccessPointUp();
+    else
+        softApPanel.ShowState(PanelApDown);
+}
+
+void CApplicationDlg::HoldTabs(bool hold)
+{
+    stationPanel.tabsHeld = hold;
+    stationTabButton.Enable(!hold);
+    softApTabButton.Enable(!hold);
+}
+
+void CApplicationDlg::ShowShifting(int mode)
+{
+    (mode == ModeStation ? stationSoftApPanel : softApPanel).ShowShifting();
+}
+
+void CApplicationDlg::ShowShiftOutcome(int mode)
+{
+    if (mode == ModeSoftAp) {
+        softApPanel.ShowAccessPointUp();
+        return;
+    }
+    softApPanel.ShowState(mode);
+    if (mode == ModeStation) {
+        softApPanel.KillTimer(CChangeDlg::clientTimer);
+        SelectTab(2);
+        stationPanel.StartScan();
+    }
 }

@@ -4,13 +4,14 @@
 #include <string>
 
 #include "ui/CCardNoDlg.h"
-#include "ui/CTDialog.h"
 #include "ui/TrayIconChoice.h"
 #include "ui/controls/CTButtonPicture.h"
 #include "ui/controls/CTButtonPng.h"
-#include "ui/softap/CChangeDlg.h"
-#include "ui/station/CModeDlg.h"
 #include "ui/framework/CTrayIcon.h"
+#include "ui/shared/CTDialog.h"
+#include "ui/softap/CChangeDlg.h"
+#include "ui/softap/CSoftApOwner.h"
+#include "ui/station/CModeDlg.h"
 
 // The top-level window: title, title buttons, the Station and SoftAP tabs over
 // the panel area, the tray icon and its menus. Timer 1000 polls the adapter
@@ -47,6 +48,8 @@ public:
     CTButtonPicture stationTabButton;
     CTButtonPicture softApTabButton;
     CModeDlg stationPanel;
+    // What the SoftAP panels' pages tell this window.
+    CSoftApOwner softApOwner;
     CChangeDlg softApPanel;        // the SoftAP tab's
     CChangeDlg stationSoftApPanel; // the Station tab's while the adapter is not in Station mode
     CCardNoDlg noAdapterPanel;
@@ -66,6 +69,13 @@ private:
     void FollowLink();
     void ShowFirstWindow(int state);
     void OnSoftApStartTimer();
+    // The first wait for the access point once the adapter is ready in
+    // SoftAP mode, in the busy panel (invisible unless `show`).
+    void StartSoftApWait(bool show);
+    // What the SoftAP pages tell it through softApOwner.
+    void HoldTabs(bool hold);
+    void ShowShifting(int mode);
+    void ShowShiftOutcome(int mode);
     void OnTopMostTimer();
     void SetTrayIcon(const TrayReading& reading);
     void HideToTray();

@@ -2,8 +2,8 @@
 
 #include "platform/CodePage.h"
 #include "shell/CApplicationApp.h"
-#include "ui/WindowTexts.h"
 #include "ui/framework/CTrayIcon.h"
+#include "ui/shared/WindowTexts.h"
 
 CCardNoDlg::CCardNoDlg(CWindow* parent) : CTDialog(templateId, parent)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/shared/CTDialog.h"
 
 // The panel shown instead of the main window while no adapter, or only a
 // disabled one, is present. Created hidden once; its close button hides it

@@ -1,7 +1,7 @@
 #include "ui/CExitDlg.h"
 
 #include "shell/CApplicationApp.h"
-#include "ui/WindowTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 CExitDlg::CExitDlg(CWindow* parent) : CTDialog(templateId, parent)
 {

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/shared/CTDialog.h"
 
 // The exit confirmation: OK (1) only from the Exit button; the close button,
 // Cancel and Escape give cancel (2); Enter does nothing.

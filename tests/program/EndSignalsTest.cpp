@@ -15,9 +15,9 @@
 #include "tests/support/TempDir.h"
 #include "tests/support/ZarnwellProcess.h"
 #include "ui/CApplicationDlg.h"
-#include "ui/ModalPopup.h"
 #include "ui/framework/CUi.h"
 #include "ui/framework/QtThreadSanitizer.h"
+#include "ui/shared/ModalPopup.h"
 
 using namespace std::chrono_literals;
 

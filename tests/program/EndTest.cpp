@@ -2,7 +2,7 @@
 
 #include "tests/program/ProgramFixture.h"
 #include "ui/CExitDlg.h"
-#include "ui/ModalPopup.h"
+#include "ui/shared/ModalPopup.h"
 
 using namespace std::chrono_literals;
 

@@ -3,11 +3,11 @@
 #include "platform/CodePage.h"
 #include "sim/SimVerbs.h"
 #include "tests/program/SoftApFlowFixture.h"
-#include "ui/ModalPopup.h"
 #include "ui/framework/CMessageBox.h"
+#include "ui/shared/CChangeWaitDlg.h"
+#include "ui/shared/ModalPopup.h"
 #include "ui/softap/CChangeClientsDlg.h"
 #include "ui/softap/CChangeQrDlg.h"
-#include "ui/softap/CChangeWaitDlg.h"
 #include "ui/softap/CChangeWifiHelpDlg.h"
 
 using namespace std::chrono_literals;

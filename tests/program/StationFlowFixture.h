@@ -8,14 +8,14 @@
 
 #include "platform/CodePage.h"
 #include "tests/program/ProgramFixture.h"
-#include "ui/ModalPopup.h"
 #include "ui/framework/CMessageBox.h"
+#include "ui/shared/CChangeWaitDlg.h"
+#include "ui/shared/ModalPopup.h"
 #include "ui/station/CModeAddDlg.h"
 #include "ui/station/CModeConnectAckDlg.h"
 #include "ui/station/CModeConnectDlg.h"
 #include "ui/station/CModeDisconnectDlg.h"
 #include "ui/station/CModePasswordDlg.h"
-#include "ui/softap/CChangeWaitDlg.h"
 
 // The Station tab driven with the mouse and the keyboard, the whole program
 // in virtual time: finding a network's row, clicking it, typing a key, and

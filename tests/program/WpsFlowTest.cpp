@@ -6,9 +6,9 @@
 
 #include "platform/CodePage.h"
 #include "tests/program/ProgramFixture.h"
-#include "ui/ModalPopup.h"
 #include "ui/framework/CDesktop.h"
 #include "ui/framework/CMessageBox.h"
+#include "ui/shared/ModalPopup.h"
 #include "ui/wps/CWpsDlg.h"
 
 using namespace std::chrono_literals;

@@ -2,10 +2,10 @@
 
 #include "ui/CApplicationDlg.h"
 #include "ui/CExitDlg.h"
-#include "ui/ModalPopup.h"
 #include "ui/framework/CDesktop.h"
 #include "ui/framework/CMenu.h"
-#include "ui/softap/CChangeWaitDlg.h"
+#include "ui/shared/CChangeWaitDlg.h"
+#include "ui/shared/ModalPopup.h"
 #include "tests/ui/AppFixture.h"
 
 using namespace std::chrono_literals;

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPicture.h"
 #include "ui/framework/CPainter.h"
+#include "ui/shared/CTDialog.h"
 #include "tests/ui/UiFixture.h"
 
 using namespace std::chrono_literals;

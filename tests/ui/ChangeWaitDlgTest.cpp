@@ -12,7 +12,7 @@
 #include "tests/support/CQuietSystem.h"
 #include "tests/support/CSilentDriverLibrary.h"
 #include "tests/ui/UiFixture.h"
-#include "ui/softap/CChangeWaitDlg.h"
+#include "ui/shared/CChangeWaitDlg.h"
 
 using namespace std::chrono_literals;
 using std::chrono::milliseconds;

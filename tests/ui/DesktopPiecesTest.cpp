@@ -1,10 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "ui/CTDialog.h"
 #include "ui/framework/CDesktop.h"
 #include "ui/framework/CMessageBox.h"
 #include "ui/framework/CToolTip.h"
 #include "ui/framework/CTrayIcon.h"
+#include "ui/shared/CTDialog.h"
 #include "tests/ui/UiFixture.h"
 
 using namespace std::chrono_literals;

@@ -6,9 +6,9 @@
 #include <cstring>
 
 #include "platform/WorkerThread.h"
-#include "ui/CTDialog.h"
 #include "ui/framework/CDialog.h"
 #include "ui/framework/CMenu.h"
+#include "ui/shared/CTDialog.h"
 #include "tests/support/CommaLocale.h"
 #include "tests/ui/UiFixture.h"
 

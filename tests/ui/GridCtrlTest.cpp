@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
-#include "ui/CTDialog.h"
+#include "ui/controls/CGridCtrl.h"
 #include "ui/framework/CDesktop.h"
-#include "ui/station/CGridCtrl.h"
+#include "ui/shared/CTDialog.h"
 #include "tests/ui/UiFixture.h"
 
 using namespace std::chrono_literals;

@@ -2,8 +2,8 @@
 
 #include "ui/CAboutNewDlg.h"
 #include "ui/CExitDlg.h"
-#include "ui/ModalPopup.h"
 #include "ui/framework/CMessageBox.h"
+#include "ui/shared/ModalPopup.h"
 #include "tests/ui/AppFixture.h"
 
 using namespace std::chrono_literals;

@@ -2,8 +2,8 @@
 
 #include <random>
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTPicture.h"
+#include "ui/shared/CTDialog.h"
 #include "tests/ui/UiFixture.h"
 
 using namespace std::chrono_literals;

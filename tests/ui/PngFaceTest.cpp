@@ -3,10 +3,10 @@
 #include <algorithm>
 
 #include "platform/CodePage.h"
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
 #include "ui/framework/CPainter.h"
+#include "ui/shared/CTDialog.h"
 #include "tests/ui/UiFixture.h"
 
 using namespace std::chrono_literals;

@@ -8,8 +8,8 @@
 #include "ui/CAboutNewDlg.h"
 #include "ui/CApplicationDlg.h"
 #include "ui/CExitDlg.h"
-#include "ui/WindowTexts.h"
 #include "ui/framework/CPainter.h"
+#include "ui/shared/WindowTexts.h"
 #include "tests/ui/AppFixture.h"
 
 using namespace std::chrono_literals;

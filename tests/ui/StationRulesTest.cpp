@@ -5,8 +5,8 @@
 
 #include "platform/CodePage.h"
 #include "ui/CApplicationDlg.h"
+#include "ui/shared/PasswordRules.h"
 #include "ui/station/CModeAddDlg.h"
-#include "ui/station/PasswordRules.h"
 #include "tests/ui/AppFixture.h"
 
 using namespace std::chrono_literals;

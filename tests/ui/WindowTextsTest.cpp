@@ -5,10 +5,10 @@
 #include "shell/CLanguageCatalog.h"
 #include "shell/CSettings.h"
 #include "shell/CSkinPaths.h"
-#include "ui/CTDialog.h"
-#include "ui/WindowTexts.h"
 #include "ui/controls/CTStaticPng.h"
 #include "ui/framework/CMenu.h"
+#include "ui/shared/CTDialog.h"
+#include "ui/shared/WindowTexts.h"
 #include "tests/ui/UiFixture.h"
 
 namespace {

@@ -6,11 +6,11 @@
 #include <fstream>
 
 #include "shell/CApplicationApp.h"
-#include "ui/CTDialog.h"
-#include "ui/framework/CUiDriver.h"
-#include "ui/softap/CChangeWaitDlg.h"
 #include "ui/CApplicationDlg.h"
-#include "ui/station/CGridCtrl.h"
+#include "ui/controls/CGridCtrl.h"
+#include "ui/framework/CUiDriver.h"
+#include "ui/shared/CChangeWaitDlg.h"
+#include "ui/shared/CTDialog.h"
 #include "ui/station/CModeAddDlg.h"
 #include "ui/station/CModeConnectAckDlg.h"
 #include "ui/station/CModeConnectDlg.h"

@@ -14,20 +14,19 @@
 #include <string>
 #include <vector>
 
+#include "SoftApPictures.h"
+#include "StationPictures.h"
+#include "WpsPictures.h"
 #include "platform/CLinuxSystem.h"
 #include "platform/CRegistry.h"
 #include "platform/MockClock.h"
 #include "platform/ProcessInfo.h"
 #include "shell/CApplicationApp.h"
 #include "sim/CSimMachine.h"
-#include "SoftApPictures.h"
-#include "StationPictures.h"
-#include "WpsPictures.h"
 #include "ui/CAboutNewDlg.h"
 #include "ui/CApplicationDlg.h"
 #include "ui/CCardNoDlg.h"
 #include "ui/CExitDlg.h"
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPicture.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTPicture.h"
@@ -36,6 +35,7 @@
 #include "ui/framework/CPainter.h"
 #include "ui/framework/CUi.h"
 #include "ui/framework/CUiDriver.h"
+#include "ui/shared/CTDialog.h"
 
 using namespace std::chrono_literals;
 

@@ -1,13 +1,12 @@
 #include "ui/softap/CChangeChangeDlg.h"
 
 #include "shell/CApplicationApp.h"
-#include "ui/CApplicationDlg.h"
-#include "ui/WindowTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 using namespace std::chrono_literals;
 
-CChangeChangeDlg::CChangeChangeDlg(CWindow* parent, CApplicationDlg& mainWindow)
-    : CTDialog(templateId, parent), mainWindow(mainWindow)
+CChangeChangeDlg::CChangeChangeDlg(CWindow* parent, CSoftApOwner& owner)
+    : CTDialog(templateId, parent), owner(owner)
 {
     Bind(1014, message);
     Bind(shiftButtonId, shiftButton);
@@ -60,9 +59,7 @@ void CChangeChangeDlg::ShowShiftButton(bool enable)
 void CChangeChangeDlg::EnableShiftControls(bool enable)
 {
     ShowShiftButton(enable);
-    mainWindow.stationPanel.tabsHeld = !enable;
-    mainWindow.stationTabButton.Enable(enable);
-    mainWindow.softApTabButton.Enable(enable);
+    owner.holdTabs(!enable);
 }
 
 void CChangeChangeDlg::OnCommand(int commandId)
@@ -77,7 +74,7 @@ void CChangeChangeDlg::Shift()
 {
     CApplicationApp& app = App();
     const int target = shiftKind == 3 ? ModeStation : ModeSoftAp;
-    if (!mainWindow.softApPanel.Exists())
+    if (!owner.softApPanelExists())
         return;
     if (target == ModeStation)
         app.adapter.BeginStationMode();
@@ -85,7 +82,7 @@ void CChangeChangeDlg::Shift()
         app.adapter.BeginSoftApMode();
     app.currentMode = target;
     EnableShiftControls(false);
-    (target == ModeStation ? mainWindow.stationSoftApPanel : mainWindow.softApPanel).ShowShifting();
+    owner.showShifting(target);
     shiftTicks = 0;
     SetTimer(shiftTimer, 1000ms);
 }
@@ -102,5 +99,16 @@ void CChangeChangeDlg::OnTimer(int timerId)
     shiftTicks = 0;
     KillTimer(shiftTimer);
     EnableShiftControls(true);
-    FinishShift(mainWindow);
+    FinishShift();
+}
+
+void CChangeChangeDlg::FinishShift()
+{
+    CApplicationApp& app = App();
+    int mode = app.currentMode;
+    if (mode == ModeSoftAp && !app.adapter.modeSwitchDone) {
+        mode = ModeSoftApDown;
+        app.currentMode = ModeSoftApDown;
+    }
+    owner.showShiftOutcome(mode);
 }

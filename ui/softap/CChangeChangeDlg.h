@@ -1,10 +1,9 @@
 #pragma once
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
-
-class CApplicationDlg;
+#include "ui/shared/CTDialog.h"
+#include "ui/softap/CSoftApOwner.h"
 
 // The mode-shift page of the SoftAP panel: what the shift does and its one
 // button, "Shift to SoftAP Mode" (kind 2) or "Shift to Station Mode" (kind 3).
@@ -17,7 +16,7 @@ public:
     static constexpr int shiftTimer = 1000;
     static constexpr int shiftButtonId = 1015;
 
-    CChangeChangeDlg(CWindow* parent, CApplicationDlg& mainWindow);
+    CChangeChangeDlg(CWindow* parent, CSoftApOwner& owner);
 
     bool OnInitDialog() override;
     void OnCommand(int commandId) override;
@@ -35,5 +34,7 @@ private:
     // The button's enabled or disabled look, the tabs left as they are.
     void ShowShiftButton(bool enable);
     void Shift();
-    CApplicationDlg& mainWindow;
+    // The outcome, judged by the adapter, to the owner.
+    void FinishShift();
+    CSoftApOwner& owner;
 };

@@ -1,10 +1,10 @@
 #include "ui/softap/CChangeClientsDlg.h"
 
 #include "shell/CApplicationApp.h"
-#include "ui/WindowTexts.h"
 #include "ui/framework/CUi.h"
+#include "ui/shared/DialogLooks.h"
+#include "ui/shared/WindowTexts.h"
 #include "ui/softap/CChangeDlg.h"
-#include "ui/station/StationDialogLooks.h"
 
 using namespace std::chrono_literals;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/CTDialog.h"
+#include "ui/controls/CGridCtrl.h"
 #include "ui/controls/CTStaticPng.h"
-#include "ui/station/CGridCtrl.h"
+#include "ui/shared/CTDialog.h"
 
 class CChangeDlg;
 

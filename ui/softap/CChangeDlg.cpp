@@ -1,18 +1,15 @@
 #include "ui/softap/CChangeDlg.h"
 
 #include "shell/CApplicationApp.h"
-#include "ui/CApplicationDlg.h"
-#include "ui/ModalPopup.h"
-#include "ui/WindowTexts.h"
 #include "ui/framework/CUi.h"
+#include "ui/shared/ModalPopup.h"
+#include "ui/shared/WindowTexts.h"
 #include "ui/softap/CChangeClientsDlg.h"
-#include "ui/softap/CChangeWaitDlg.h"
 
 using namespace std::chrono_literals;
 
-CChangeDlg::CChangeDlg(CApplicationDlg& mainWindow)
-    : CTDialog(templateId, &mainWindow), shiftPanel(this, mainWindow), retryPanel(this, mainWindow),
-      settingsPanel(this), mainWindow(mainWindow)
+CChangeDlg::CChangeDlg(CWindow* parent, CSoftApOwner& owner)
+    : CTDialog(templateId, parent), shiftPanel(this, owner), retryPanel(this, owner), settingsPanel(this)
 {
     Bind(countId, countText);
     Bind(1017, resultText);
@@ -152,6 +149,12 @@ void CChangeDlg::RestartClientTimer()
     SetTimer(clientTimer, 1000ms);
 }
 
+void CChangeDlg::ShowAccessPointUp()
+{
+    ShowState(PanelApUp);
+    RestartClientTimer();
+}
+
 std::vector<StationEntry> CChangeDlg::ReadClients()
 {
     std::vector<StationEntry> clients;
@@ -180,42 +183,6 @@ void CChangeDlg::OnCommand(int commandId)
 
 void CChangeDlg::ShowClientList()
 {
-    CChangeClientsDlg list(*this, &mainWindow);
+    CChangeClientsDlg list(*this, TopLevel());
     RunModalPopup(list);
-}
-
-void FinishShift(CApplicationDlg& mainWindow)
-{
-    CApplicationApp& app = App();
-    int mode = app.currentMode;
-    if (mode == ModeSoftAp && !app.adapter.modeSwitchDone) {
-        mode = ModeSoftApDown;
-        app.currentMode = ModeSoftApDown;
-    }
-    mainWindow.softApPanel.ShowState(mode);
-    if (mode == ModeStation) {
-        mainWindow.softApPanel.KillTimer(CChangeDlg::clientTimer);
-        mainWindow.SelectTab(2);
-        mainWindow.stationPanel.StartScan();
-    } else if (mode == ModeSoftAp) {
-        mainWindow.softApPanel.RestartClientTimer();
-    }
-}
-
-void StartSoftApWait(CApplicationDlg& mainWindow, bool show)
-{
-    CApplicationApp& app = App();
-    CChangeDlg& panel = mainWindow.softApPanel;
-    panel.resultText.Show(false);
-    CChangeWaitDlg wait(120, WaitSharing, &mainWindow);
-    wait.visibleWhenModal = show;
-    mainWindow.Enable(false);
-    RunModalPopup(wait);
-    mainWindow.Enable(true);
-    if (app.adapter.modeSwitchDone) {
-        panel.RestartClientTimer();
-        panel.ShowState(PanelApUp);
-    } else {
-        panel.ShowState(PanelApDown);
-    }
 }

@@ -3,16 +3,15 @@
 #include <vector>
 
 #include "adapter/driver_library/Records.h"
-#include "ui/CTDialog.h"
 #include "ui/controls/CTPicture.h"
 #include "ui/controls/CTStaticPng.h"
 #include "ui/framework/CToolTip.h"
+#include "ui/shared/CTDialog.h"
 #include "ui/softap/CChangeChangeDlg.h"
 #include "ui/softap/CChangeRetryDlg.h"
 #include "ui/softap/CChangeWifiDlg.h"
 #include "ui/softap/CClientRoster.h"
-
-class CApplicationDlg;
+#include "ui/softap/CSoftApOwner.h"
 
 // What a SoftAP panel shows; 0 to 2 are the values of currentMode.
 enum SoftApPanelState { PanelApDown = 0, PanelApUp = 1, PanelOfferSoftAp = 2, PanelOfferStation = 3 };
@@ -31,7 +30,8 @@ public:
     // Below the count, high enough that the settings page's last line stays inside the main window.
     static constexpr int subPanelTop = 200;
 
-    explicit CChangeDlg(CApplicationDlg& mainWindow);
+    // `owner` holds the panel; its pages tell it what they did.
+    CChangeDlg(CWindow* parent, CSoftApOwner& owner);
 
     bool OnInitDialog() override;
     void OnCommand(int commandId) override;
@@ -42,6 +42,8 @@ public:
     void ShowShifting();
     void ShowClientCount(int count);
     void RestartClientTimer();
+    // The running access point, its client count polled again.
+    void ShowAccessPointUp();
     // The access point's clients now, also kept in `roster`.
     std::vector<StationEntry> ReadClients();
 
@@ -59,12 +61,4 @@ public:
 
 private:
     void ShowClientList();
-    CApplicationDlg& mainWindow;
 };
-
-// The end of a shift: the SoftAP tab's panel shows the outcome; a shift to
-// Station ends on the Station tab's list with a scan.
-void FinishShift(CApplicationDlg& mainWindow);
-// The first wait for the access point once the adapter is ready in SoftAP
-// mode, in the busy panel (invisible unless `show`).
-void StartSoftApWait(CApplicationDlg& mainWindow, bool show);

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "shell/CApplicationApp.h"
-#include "ui/WindowTexts.h"
+#include "ui/shared/DialogLooks.h"
+#include "ui/shared/ShownTexts.h"
+#include "ui/shared/WindowTexts.h"
 #include "ui/softap/WifiQrCode.h"
-#include "ui/station/StationDialogLooks.h"
 
 CChangeQrDlg::CChangeQrDlg(const NetworkDescription& settings, CWindow* parent) : CTDialog(templateId, parent)
 {

@@ -1,9 +1,9 @@
 #pragma once
 
 #include "adapter/NetworkDescription.h"
-#include "ui/CTDialog.h"
 #include "ui/controls/CTQrCode.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/shared/CTDialog.h"
 
 // The access point as a QR code a phone's camera joins by, with its SSID
 // written under it. Only its close button ends it.

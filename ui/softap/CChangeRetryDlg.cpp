@@ -1,13 +1,12 @@
 #include "ui/softap/CChangeRetryDlg.h"
 
 #include "shell/CApplicationApp.h"
-#include "ui/CApplicationDlg.h"
-#include "ui/ModalPopup.h"
-#include "ui/WindowTexts.h"
-#include "ui/softap/CChangeWaitDlg.h"
+#include "ui/shared/CChangeWaitDlg.h"
+#include "ui/shared/ModalPopup.h"
+#include "ui/shared/WindowTexts.h"
 
-CChangeRetryDlg::CChangeRetryDlg(CWindow* parent, CApplicationDlg& mainWindow)
-    : CTDialog(templateId, parent), mainWindow(mainWindow)
+CChangeRetryDlg::CChangeRetryDlg(CWindow* parent, CSoftApOwner& owner)
+    : CTDialog(templateId, parent), owner(owner)
 {
     Bind(retryButtonId, retryButton);
 }
@@ -33,11 +32,10 @@ void CChangeRetryDlg::OnCommand(int commandId)
     }
     CApplicationApp& app = App();
     app.adapter.BeginSoftApRetry();
-    CChangeWaitDlg wait(120, WaitSharing, &mainWindow);
+    CChangeWaitDlg wait(120, WaitSharing, TopLevel());
     RunModalPopup(wait);
     if (!app.adapter.modeSwitchDone)
         return;
     app.currentMode = ModeSoftAp;
-    mainWindow.softApPanel.ShowState(PanelApUp);
-    mainWindow.softApPanel.RestartClientTimer();
+    owner.showAccessPointUp();
 }

@@ -1,9 +1,8 @@
 #pragma once
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
-
-class CApplicationDlg;
+#include "ui/shared/CTDialog.h"
+#include "ui/softap/CSoftApOwner.h"
 
 // The page under a failed access point: "Retry" starts the adapter's retry
 // and waits for it in the busy panel; on success the SoftAP panel shows the
@@ -13,7 +12,7 @@ public:
     static constexpr int templateId = 133;
     static constexpr int retryButtonId = 1016;
 
-    CChangeRetryDlg(CWindow* parent, CApplicationDlg& mainWindow);
+    CChangeRetryDlg(CWindow* parent, CSoftApOwner& owner);
 
     bool OnInitDialog() override;
     void OnCommand(int commandId) override;
@@ -21,5 +20,5 @@ public:
     CTButtonPng retryButton;
 
 private:
-    CApplicationDlg& mainWindow;
+    CSoftApOwner& owner;
 };

@@ -3,12 +3,13 @@
 #include <cstring>
 
 #include "shell/CApplicationApp.h"
-#include "ui/ModalPopup.h"
-#include "ui/WindowTexts.h"
+#include "ui/shared/DialogLooks.h"
+#include "ui/shared/ModalPopup.h"
+#include "ui/shared/ShownTexts.h"
+#include "ui/shared/WindowTexts.h"
 #include "ui/softap/CChangeQrDlg.h"
 #include "ui/softap/CChangeWifiHelpDlg.h"
 #include "ui/softap/SoftApRules.h"
-#include "ui/station/StationDialogLooks.h"
 
 using namespace std::chrono_literals;
 

@@ -1,10 +1,10 @@
 #pragma once
 
 #include "adapter/NetworkDescription.h"
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
 #include "ui/framework/CToolTip.h"
+#include "ui/shared/CTDialog.h"
 
 // The access point's settings under the SoftAP panel while it runs. View mode
 // shows SSID, security and password with "Change"; edit mode gives the SSID

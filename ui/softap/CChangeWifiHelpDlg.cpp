@@ -1,7 +1,7 @@
 #include "ui/softap/CChangeWifiHelpDlg.h"
 
 #include "shell/CApplicationApp.h"
-#include "ui/WindowTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 CChangeWifiHelpDlg::CChangeWifiHelpDlg(CWindow* parent) : CTDialog(templateId, parent)
 {

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/shared/CTDialog.h"
 
 // How a phone joins the access point: a picture by language and two captions
 // (select the network, enter the password). Fixed texts: it shows neither the

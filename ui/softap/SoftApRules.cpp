@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "shell/TextUtils.h"
-#include "ui/station/PasswordRules.h"
+#include "ui/shared/PasswordRules.h"
 
 SoftApVerdict CheckSoftApSettings(std::u16string_view ssid, int securityKind, std::u16string_view password)
 {

@@ -3,9 +3,10 @@
 #include <cstring>
 
 #include "shell/CApplicationApp.h"
-#include "ui/ModalPopup.h"
-#include "ui/station/PasswordRules.h"
-#include "ui/station/StationDialogLooks.h"
+#include "ui/shared/DialogLooks.h"
+#include "ui/shared/ModalPopup.h"
+#include "ui/shared/PasswordRules.h"
+#include "ui/shared/ShownTexts.h"
 
 namespace {
 constexpr int commandSecurity = 1024;

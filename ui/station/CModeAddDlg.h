@@ -3,9 +3,9 @@
 #include <string>
 
 #include "adapter/NetworkDescription.h"
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/shared/CTDialog.h"
 
 // A network entered by hand, typically one that hides its name: SSID,
 // security mode, password, and authentication (WEP: open or shared; WPA:

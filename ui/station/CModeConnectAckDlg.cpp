@@ -1,7 +1,8 @@
 #include "ui/station/CModeConnectAckDlg.h"
 
 #include "shell/CApplicationApp.h"
-#include "ui/station/StationDialogLooks.h"
+#include "ui/shared/DialogLooks.h"
+#include "ui/shared/ShownTexts.h"
 
 CModeConnectAckDlg::CModeConnectAckDlg(std::u16string ssidText, bool failed, CWindow* parent)
     : CTDialog(templateId, parent), ssidText(std::move(ssidText)), failed(failed)

@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/shared/CTDialog.h"
 
 // The question before connecting to an open network, "Connect to %s ?", or
 // after a failed attempt the red "Connect failed, please reconnect %s".

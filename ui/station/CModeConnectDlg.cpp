@@ -4,7 +4,8 @@
 
 #include "platform/CodePage.h"
 #include "shell/CApplicationApp.h"
-#include "ui/station/StationDialogLooks.h"
+#include "ui/shared/DialogLooks.h"
+#include "ui/shared/ShownTexts.h"
 
 using namespace std::chrono_literals;
 

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
 #include "ui/framework/CToolTip.h"
+#include "ui/shared/CTDialog.h"
 #include "ui/station/NetworkSummary.h"
 
 // A listed network's details before connecting: SSID, encryption, channel

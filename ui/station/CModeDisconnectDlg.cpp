@@ -5,10 +5,11 @@
 
 #include "adapter/LinkState.h"
 #include "platform/CodePage.h"
-#include "shell/COperateCharacter.h"
 #include "shell/CApplicationApp.h"
+#include "shell/COperateCharacter.h"
 #include "shell/SecurityKindName.h"
-#include "ui/station/StationDialogLooks.h"
+#include "ui/shared/DialogLooks.h"
+#include "ui/shared/ShownTexts.h"
 
 using namespace std::chrono_literals;
 

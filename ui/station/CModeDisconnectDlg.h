@@ -1,10 +1,10 @@
 #pragma once
 
 #include "adapter/ConnectionDetails.h"
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
 #include "ui/framework/CToolTip.h"
+#include "ui/shared/CTDialog.h"
 
 // The connected network's details, read again every 2 s: status, SSID,
 // encryption, speed, signal, IP and MAC address. Disconnect (or Enter) ends

@@ -6,15 +6,15 @@
 #include <optional>
 
 #include "platform/CodePage.h"
-#include "shell/COperateCharacter.h"
 #include "shell/CApplicationApp.h"
+#include "shell/COperateCharacter.h"
 #include "shell/SecurityKindName.h"
 #include "shell/TextUtils.h"
-#include "ui/ModalPopup.h"
-#include "ui/WindowTexts.h"
-#include "ui/softap/CChangeWaitDlg.h"
+#include "ui/shared/CChangeWaitDlg.h"
+#include "ui/shared/ModalPopup.h"
+#include "ui/shared/ShownTexts.h"
+#include "ui/shared/WindowTexts.h"
 #include "ui/station/CModeDisconnectDlg.h"
-#include "ui/station/StationDialogLooks.h"
 
 using namespace std::chrono_literals;
 

@@ -6,12 +6,12 @@
 
 #include "adapter/NetworkDescription.h"
 #include "adapter/driver_library/Records.h"
-#include "ui/CTDialog.h"
+#include "ui/controls/CGridCtrl.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTPicture.h"
 #include "ui/controls/CTStaticPng.h"
 #include "ui/framework/CImageList.h"
-#include "ui/station/CGridCtrl.h"
+#include "ui/shared/CTDialog.h"
 #include "ui/station/NetworkSummary.h"
 
 // The Station tab's panel: the networks the adapter found, strongest first,

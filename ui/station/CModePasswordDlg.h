@@ -1,9 +1,9 @@
 #pragma once
 
 #include "adapter/NetworkDescription.h"
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/shared/CTDialog.h"
 
 // The password of a secured network, with authentication and key index for
 // WEP. Opens with the stored key when the description is prefilled, and with

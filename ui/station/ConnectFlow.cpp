@@ -5,16 +5,16 @@
 #include <cstring>
 
 #include "platform/CodePage.h"
-#include "shell/COperateCharacter.h"
 #include "shell/CApplicationApp.h"
-#include "ui/ModalPopup.h"
-#include "ui/softap/CChangeWaitDlg.h"
+#include "shell/COperateCharacter.h"
+#include "ui/shared/CChangeWaitDlg.h"
+#include "ui/shared/ModalPopup.h"
+#include "ui/shared/ShownTexts.h"
 #include "ui/station/CModeAddDlg.h"
 #include "ui/station/CModeConnectAckDlg.h"
 #include "ui/station/CModeConnectDlg.h"
 #include "ui/station/CModeDlg.h"
 #include "ui/station/CModePasswordDlg.h"
-#include "ui/station/StationDialogLooks.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "ui/wps/CWpsConnectDlg.h"
 
 #include "shell/CApplicationApp.h"
-#include "ui/WindowTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 namespace {
 constexpr int pushButtonView = 1;

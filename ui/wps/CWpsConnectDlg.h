@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTPicture.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/shared/CTDialog.h"
 
 // What ShowWpsResult shows.
 enum WpsDisplay { WpsDisplayWaiting = 0, WpsDisplaySuccess = 1, WpsDisplayFailure = 2, WpsDisplayOverlap = 3 };

@@ -3,9 +3,9 @@
 #include <cstring>
 
 #include "shell/CApplicationApp.h"
-#include "ui/ModalPopup.h"
-#include "ui/WindowTexts.h"
-#include "ui/station/StationDialogLooks.h"
+#include "ui/shared/ModalPopup.h"
+#include "ui/shared/ShownTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 using namespace std::chrono_literals;
 

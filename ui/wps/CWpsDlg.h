@@ -3,10 +3,10 @@
 #include <string>
 
 #include "adapter/WpsRequest.h"
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
 #include "ui/framework/Geometry.h"
+#include "ui/shared/CTDialog.h"
 #include "ui/wps/CWpsConnectDlg.h"
 #include "ui/wps/CWpsPinDlg.h"
 

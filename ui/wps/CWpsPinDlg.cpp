@@ -1,8 +1,8 @@
 #include "ui/wps/CWpsPinDlg.h"
 
 #include "shell/CApplicationApp.h"
-#include "ui/WindowTexts.h"
 #include "ui/framework/CDesktop.h"
+#include "ui/shared/WindowTexts.h"
 
 namespace {
 constexpr int commandCopy = 1062;

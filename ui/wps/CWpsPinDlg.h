@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/shared/CTDialog.h"
 
 // The WPS window's PIN part: the adapter's PIN with a Copy button, or an
 // edit for a PIN typed in (digits only, at most 8).

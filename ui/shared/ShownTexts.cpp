@@ -1,25 +1,10 @@
-#include "ui/station/StationDialogLooks.h"
+#include "ui/shared/ShownTexts.h"
 
 #include <cstring>
 
 #include "platform/CodePage.h"
 #include "shell/CApplicationApp.h"
 #include "shell/TextUtils.h"
-#include "ui/WindowTexts.h"
-
-void StyleText(CTStaticPng& text, Colour colour, int alignment)
-{
-    ApplyTextStyle(text, colour, App().settings);
-    text.alignment = alignment;
-}
-
-void StyleButton(CTButtonPng& button, const std::string& image, Colour colour)
-{
-    const CSettings& settings = App().settings;
-    button.SetImages(image, "", "");
-    button.SetFont(settings.staticFontHeight, settings.fontName, settings.staticFontWeight);
-    button.normalColor = button.hoverColor = button.pressedColor = colour;
-}
 
 std::u16string FormatText(const std::u16string& pattern, const std::u16string& value)
 {

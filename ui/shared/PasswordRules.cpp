@@ -1,4 +1,4 @@
-#include "ui/station/PasswordRules.h"
+#include "ui/shared/PasswordRules.h"
 
 #include "platform/CodePage.h"
 #include "shell/TextUtils.h"

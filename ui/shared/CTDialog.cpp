@@ -1,7 +1,7 @@
-#include "ui/CTDialog.h"
+#include "ui/shared/CTDialog.h"
 
 #include "shell/CApplicationApp.h"
-#include "ui/WindowTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 void CTDialog::SetBackground(const std::string& path)
 {

@@ -1,4 +1,4 @@
-#include "ui/station/CGridCtrl.h"
+#include "ui/controls/CGridCtrl.h"
 
 #include <algorithm>
 

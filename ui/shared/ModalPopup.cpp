@@ -1,4 +1,4 @@
-#include "ui/ModalPopup.h"
+#include "ui/shared/ModalPopup.h"
 
 #include <algorithm>
 #include <vector>

@@ -1,4 +1,4 @@
-#include "ui/WindowTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 #include "shell/CLanguageCatalog.h"
 #include "shell/CSettings.h"

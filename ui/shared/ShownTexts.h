@@ -1,15 +1,9 @@
 #pragma once
 
+#include <cstddef>
 #include <string>
 
-#include "ui/controls/CTButtonPng.h"
-#include "ui/controls/CTStaticPng.h"
-#include "ui/framework/CWindow.h"
-
-// The looks the station dialogs share: texts in the static font, buttons
-// with one picture and one text colour in every state.
-void StyleText(CTStaticPng& text, Colour colour, int alignment);
-void StyleButton(CTButtonPng& button, const std::string& image, Colour colour);
+// Texts as the dialogs show them.
 
 // The translated `pattern` with its "%s" replaced by `value`.
 std::u16string FormatText(const std::u16string& pattern, const std::u16string& value);

@@ -1,7 +1,7 @@
-#include "ui/softap/CChangeWaitDlg.h"
+#include "ui/shared/CChangeWaitDlg.h"
 
 #include "shell/CApplicationApp.h"
-#include "ui/WindowTexts.h"
+#include "ui/shared/WindowTexts.h"
 
 using namespace std::chrono_literals;
 

@@ -1,8 +1,8 @@
 #pragma once
 
-#include "ui/CTDialog.h"
 #include "ui/controls/CTPicture.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/shared/CTDialog.h"
 
 enum WaitKind { WaitShifting = 0, WaitSharing = 1, WaitConnecting = 2, WaitStarting = 3, WaitClosing = 4 };
 
