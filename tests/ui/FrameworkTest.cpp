@@ -7,6 +7,7 @@
 
 #include "platform/WorkerThread.h"
 #include "ui/framework/CDialog.h"
+#include "ui/framework/CEdit.h"
 #include "ui/framework/CMenu.h"
 #include "ui/shared/CTDialog.h"
 #include "tests/support/CommaLocale.h"
@@ -136,7 +137,7 @@ TEST_F(FrameworkTest, HiddenTextIsDrawnAsAsterisks)
     CPanel dialog;
     ASSERT_TRUE(dialog.Create());
     dialog.Show(true);
-    CWindow& edit = *dialog.Control(1002);
+    CEdit& edit = dynamic_cast<CEdit&>(*dialog.Control(1002));
     edit.SetPasswordMode(true);
     edit.SetText(u"key");
     const CSurface hidden = edit.Grab();

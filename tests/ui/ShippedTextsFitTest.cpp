@@ -9,6 +9,7 @@
 #include "ui/CApplicationDlg.h"
 #include "ui/CExitDlg.h"
 #include "ui/framework/CPainter.h"
+#include "ui/framework/CStatic.h"
 #include "ui/shared/WindowTexts.h"
 #include "tests/ui/AppFixture.h"
 
@@ -88,9 +89,10 @@ protected:
                     CheckPicture(where + std::to_string(shape.id), image, size);
             } else if (shape.className == "Static") {
                 // Drawn by the toolkit in its own font, wrapped at the width.
-                if (control->TextHeight() > size.height)
+                const auto& label = dynamic_cast<const CStatic&>(*control);
+                if (label.TextHeight() > size.height)
                     problems.push_back(where + std::to_string(shape.id) + ": \"" + Utf16ToUtf8(control->Text()) +
-                                       "\" is " + std::to_string(control->TextHeight()) + " pixels high in " +
+                                       "\" is " + std::to_string(label.TextHeight()) + " pixels high in " +
                                        std::to_string(size.height));
                 if (!shape.image.empty())
                     CheckPicture(where + std::to_string(shape.id), ui->TemplateFolder() + shape.image, size);

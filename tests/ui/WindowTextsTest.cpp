@@ -6,6 +6,7 @@
 #include "shell/CSettings.h"
 #include "shell/CSkinPaths.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/framework/CComboBox.h"
 #include "ui/framework/CMenu.h"
 #include "ui/shared/CTDialog.h"
 #include "ui/shared/WindowTexts.h"
@@ -18,7 +19,7 @@ public:
     CTextPanel() : CTDialog(9500, nullptr) { Bind(1037, title); }
     bool OnInitDialog() override
     {
-        CWindow* combo = Control(1096);
+        auto* combo = dynamic_cast<CComboBox*>(Control(1096));
         combo->InsertItem(0, u"Open", 0);
         combo->InsertItem(1, u"Share", 1);
         combo->SetCurrentSelection(1);
@@ -56,7 +57,7 @@ TEST_F(WindowTextsTest, TitleControlsAndComboItemsAreTranslatedButUserTextsStay)
     EXPECT_EQ(panel.title.Text(), u"TITLE");
     EXPECT_EQ(panel.title.text, u"TITLE");
     EXPECT_EQ(panel.Control(1023)->Text(), u"Connect");
-    CWindow& combo = *panel.Control(1096);
+    auto& combo = dynamic_cast<CComboBox&>(*panel.Control(1096));
     ASSERT_EQ(combo.ItemCount(), 2);
     EXPECT_EQ(combo.Item(0), u"OPEN");
     EXPECT_EQ(combo.Item(1), u"SHARE");

@@ -10,7 +10,7 @@
 #include "ui/framework/CFont.h"
 #include "ui/framework/CImageList.h"
 #include "ui/framework/CToolTip.h"
-#include "ui/framework/CWindow.h"
+#include "ui/framework/CScrollWindow.h"
 
 // A grid of cells, window class "MFCGridCtrl": rows of cells, each with a
 // text, an icon of the attached image list and an integer of its owner's;
@@ -23,7 +23,7 @@
 // A click reaches the parent as a command carrying the grid's id when the
 // left button is released; `clickedCell` is then the cell on which it went
 // down. Looks are plain fields: set them, then redraw.
-class CGridCtrl : public CWindow {
+class CGridCtrl : public CScrollWindow {
 public:
     static constexpr const char* windowClass = "MFCGridCtrl";
     static constexpr int defaultRowHeight = 20;

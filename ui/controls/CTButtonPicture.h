@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ui/framework/CSurface.h"
-#include "ui/framework/CWindow.h"
+#include "ui/framework/CButton.h"
 
 // A push button drawn from four bitmaps (normal, mouse over, pressed,
 // disabled), with a "selected" look (pressed bitmap, bold text) its owner
@@ -13,7 +13,7 @@
 //   0x700 top centre      0x800 bottom left      0xB00 bottom centre
 //
 // Hover is tracked by polling the pointer every 10 ms while it is inside.
-class CTButtonPicture : public CWindow {
+class CTButtonPicture : public CButton {
 public:
     static constexpr int hoverTimer = 1;
 

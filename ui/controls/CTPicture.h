@@ -10,7 +10,7 @@
 #include "platform/Event.h"
 #include "platform/WorkerThread.h"
 #include "ui/framework/CSurface.h"
-#include "ui/framework/CWindow.h"
+#include "ui/framework/CStatic.h"
 
 // A picture control: a still image, or an animated GIF played frame by frame
 // on a thread of its own with each frame's delay and disposal. The GIF blocks
@@ -19,7 +19,7 @@
 //
 // The animation thread draws into the canvas and asks for redraws; the canvas
 // is shared with painting under `canvasLock`.
-class CTPicture : public CWindow {
+class CTPicture : public CStatic {
 public:
     struct Frame {
         CSurface picture;

@@ -4,7 +4,7 @@
 #include "platform/RegistryHive.h"
 #include "ui/framework/CDesktop.h"
 
-CTPngFace::CTPngFace() : font(fontHeight, fontWeight, fontFace)
+CTPngFace::CTPngFace(const CWindowKind& kind) : CWindow(kind), font(fontHeight, fontWeight, fontFace)
 {
     ownerPaint = true;
 }

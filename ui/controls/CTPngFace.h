@@ -16,12 +16,11 @@
 //   0, 2 left/top   1 right/top   3 left/bottom   4 centre/middle
 //   5 left/middle   6 right/middle   7 centre/top   8 centre/bottom
 //
-// Later lines follow the first line's column (left, right or centre).
+// Later lines follow the first line's column (left, right or centre). The
+// face sits on a static (CTStaticPng) or a push button (CTButtonPng).
 class CTPngFace : public CWindow {
 public:
     enum CursorKind { CursorNone, CursorHand };
-
-    CTPngFace();
 
     void SetImages(const std::string& normal, const std::string& hover, const std::string& pressedImagePath);
     void SetText(const std::u16string& newText);
@@ -71,6 +70,10 @@ public:
     void OnMouseLeave() override;
     void OnLButtonDown(CPoint point) override;
     void OnLButtonUp(CPoint point) override;
+
+protected:
+    // On a window of `kind`: CStatic's or CButton's.
+    explicit CTPngFace(const CWindowKind& kind);
 
 private:
     void ApplyCursor();

@@ -3,7 +3,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "ui/framework/CWindow.h"
+#include "ui/framework/CStatic.h"
 
 // A QR code's modules, row by row, `size` by `size`; true is dark.
 struct QrMatrix {
@@ -14,7 +14,7 @@ struct QrMatrix {
 
 // Draws a QR code crisp: whole pixels a module, as large as the control
 // allows with the four-module quiet zone around it, centred on white.
-class CTQrCode : public CWindow {
+class CTQrCode : public CStatic {
 public:
     CTQrCode() { ownerPaint = true; }
 

@@ -76,15 +76,7 @@ public:
         case CWindow::RoleAutomatic:
             break;
         }
-        switch (owner->Host()->kind) {
-        case CWindowHost::KindDialog:
-            return widget()->isWindow() ? QAccessible::Dialog : QAccessible::Pane;
-        case CWindowHost::KindStatic:
-            // A static without a text shows a picture, named or not.
-            return owner->Text().empty() ? QAccessible::Graphic : QAccessible::StaticText;
-        default:
-            return QAccessible::Client;
-        }
+        return owner->Host()->kind->Role(*owner, *widget());
     }
 
     QString text(QAccessible::Text t) const override

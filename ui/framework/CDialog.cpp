@@ -6,10 +6,60 @@
 #include <memory>
 #include <vector>
 
+#include "ui/framework/CComboBox.h"
+#include "ui/framework/CEdit.h"
+#include "ui/framework/CRadioButton.h"
+#include "ui/framework/CStatic.h"
 #include "ui/framework/CUi.h"
 #include "ui/framework/WindowHost.h"
 
 namespace {
+
+// A dialog's own window: a top-level one unless its style is "child".
+class CDialogKind final : public CWindowKind {
+public:
+    QWidget* Make(CWindow&, CWindowHost& host, QWidget* parent,
+                  const std::vector<std::string>& styles) const override
+    {
+        QWidget* widget = MakeHost<QWidget>(host, parent);
+        if (TopLevel(styles)) {
+            widget->setWindowFlags(HasStyle(styles, "caption") ? Qt::Dialog : Qt::Window | Qt::FramelessWindowHint);
+            widget->setAttribute(Qt::WA_ShowWithoutActivating, false);
+        }
+        widget->setFocusPolicy(Qt::NoFocus);
+        return widget;
+    }
+
+    bool TopLevel(const std::vector<std::string>& styles) const override { return !HasStyle(styles, "child"); }
+
+    std::u16string Text(const CWindowHost& host) const override { return FromQString(host.widget->windowTitle()); }
+    void SetText(CWindowHost& host, std::u16string_view text) const override
+    {
+        host.widget->setWindowTitle(ToQString(text));
+    }
+
+    QAccessible::Role Role(const CWindow&, const QWidget& widget) const override
+    {
+        return widget.isWindow() ? QAccessible::Dialog : QAccessible::Pane;
+    }
+};
+
+// A control the dialog does not bind: a window of the kind its template's
+// class names.
+std::unique_ptr<CWindow> MakeControl(const CDialogTemplate::Control& control)
+{
+    if (control.className == "Static")
+        return std::make_unique<CStatic>();
+    if (control.className == "Button" && control.Has("radio"))
+        return std::make_unique<CRadioButton>();
+    if (control.className == "Button")
+        return std::make_unique<CButton>();
+    if (control.className == "Edit")
+        return std::make_unique<CEdit>();
+    if (control.className == "ComboBox")
+        return std::make_unique<CComboBox>();
+    return std::make_unique<CWindow>();
+}
 
 // The modal loops that run, outermost first: each runs inside the one before.
 struct ModalLoop {
@@ -20,7 +70,7 @@ std::vector<ModalLoop> modalLoops;
 
 } // namespace
 
-CDialog::CDialog(int templateId, CWindow* parent) : templateId(templateId), owner(parent)
+CDialog::CDialog(int templateId, CWindow* parent) : CWindow(Kind()), templateId(templateId), owner(parent)
 {
     CUi::Instance().Register(this);
 }
@@ -50,7 +100,7 @@ bool CDialog::Create()
         if (it != bound.end()) {
             window = it->second;
         } else {
-            owned.push_back(std::make_unique<CWindow>());
+            owned.push_back(MakeControl(control));
             window = owned.back().get();
         }
         window->CreateWindow(this, control.id, control.className, DluToPixels(control.rect), control.text,
@@ -139,6 +189,12 @@ void CDialog::OnCommand(int commandId)
     // A template's OK and Cancel buttons end the dialog, as their ids say.
     if (commandId == ResultOk || commandId == ResultCancel)
         EndDialog(commandId);
+}
+
+const CWindowKind& CDialog::Kind()
+{
+    static const CDialogKind kind;
+    return kind;
 }
 
 void CDialog::CentreOver(CWindow* other)

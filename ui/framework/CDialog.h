@@ -8,8 +8,9 @@
 
 // A window made from a dialog template: top-level ("popup") or a panel inside
 // its parent ("child"). Controls are created from the template; a dialog
-// binds its member controls to their ids before it is created, and every
-// other control gets a plain window of the template's class.
+// binds its member controls to their ids before it is created, each made as
+// the kind its class is, and every other control gets a window of the kind
+// its template's class names.
 //
 // DoModal runs a nested loop until EndDialog and returns its result; the
 // dialog's windows are destroyed when it ends. A modal dialog that ends ends
@@ -45,6 +46,8 @@ public:
     virtual bool OnInitDialog() { return true; }
     void OnClose() override;
     void OnCommand(int commandId) override;
+
+    static const CWindowKind& Kind();
 
 protected:
     // Before Create: the control with this id is `control` itself.

@@ -5,13 +5,13 @@
 #include <memory>
 #include <string>
 
-#include "ui/framework/CWindow.h"
+#include "ui/framework/CStatic.h"
 
 // Tips for controls: once the pointer has rested on a tool for the delay
 // (500 ms unless set), its text shows below the pointer until the pointer
 // leaves the tool; a tool whose text is empty shows none. The pointer's
 // movement over the tools reaches the tip by itself.
-class CToolTip : public CWindow {
+class CToolTip : public CStatic {
 public:
     static constexpr int showTimer = 1;
 

@@ -9,6 +9,7 @@
 #include <QWindow>
 #include <set>
 
+#include "ui/framework/CComboBox.h"
 #include "ui/framework/CDialog.h"
 #include "ui/framework/CUi.h"
 #include "ui/framework/QtBridge.h"
@@ -217,7 +218,7 @@ void CUiDriver::Click(CWindow& control)
     Release(control, centre);
 }
 
-void CUiDriver::Choose(CWindow& combo, int index)
+void CUiDriver::Choose(CComboBox& combo, int index)
 {
     auto* box = qobject_cast<QComboBox*>(WidgetOf(combo));
     if (!box)

@@ -9,9 +9,10 @@
 #include "ui/framework/CSurface.h"
 #include "ui/framework/Geometry.h"
 
+class CComboBox;
+class CDialog;
 class CUi;
 class CWindow;
-class CDialog;
 
 // Drives the windows as a user would, for tests and the screenshot tool, on
 // the offscreen platform in virtual time. Every action goes through the
@@ -45,7 +46,7 @@ public:
     void Click(CWindow& control);
     // The button pressed on a combo box's field, which drops its list down, the
     // pointer moved onto the item at `index` and the button let go there.
-    void Choose(CWindow& combo, int index);
+    void Choose(CComboBox& combo, int index);
     // Focus to the control, then the text as key presses.
     void Type(CWindow& control, const std::u16string& text);
     // A key-down and key-up of a virtual key aimed at `window` (its focus).

@@ -12,6 +12,7 @@
 #include "ui/framework/Geometry.h"
 
 struct CWindowHost;
+class CWindowKind;
 
 // Virtual key codes the key filter sees.
 enum Key { KeyTab = 0x09, KeyReturn = 0x0D, KeyEscape = 0x1B, KeySpace = 0x20, KeyOther = 0 };
@@ -21,9 +22,13 @@ enum Key { KeyTab = 0x09, KeyReturn = 0x0D, KeyEscape = 0x1B, KeySpace = 0x20, K
 // states, a rectangle, timers by id and commands to its parent. Windows and
 // controls are plain objects; the framework keeps the toolkit behind them.
 //
+// A plain CWindow draws itself (a custom control); each kind of control the
+// toolkit makes has its own class over the window, with the operations of
+// that kind: CStatic, CButton, CRadioButton, CEdit, CComboBox, and CDialog.
 // A control is created by its parent dialog from the dialog template (see
-// CDialog::Bind); its object may be a member of the dialog or owned by the
-// framework. Everything here runs on the UI thread, except Post* below.
+// CDialog::Bind) as the kind its object is; its object may be a member of
+// the dialog or owned by the framework. Everything here runs on the UI
+// thread, except Post* below.
 class CWindow {
 public:
     CWindow();
@@ -47,9 +52,6 @@ public:
     // application's name, or that name alone when it has no title.
     std::u16string ListedTitle() const;
     bool HasIcon() const;
-    // A static the toolkit draws: the height its text takes, wrapped at the
-    // static's width in the static's font.
-    int TextHeight() const;
     void Enable(bool enable);
     bool IsEnabled() const;
     void Show(bool show);
@@ -57,7 +59,7 @@ public:
     // Relative to the parent's client area; a top-level window's is on screen.
     CRect Rect() const;
     CRect ScreenRect() const;
-    // The window less its scroll bar.
+    // The window less a scroll bar of its own (CScrollWindow).
     CSize ClientSize() const;
     void Move(const CRect& rect);
     void SetFocus();
@@ -81,39 +83,9 @@ public:
     // Sends a command carrying `commandId` to the parent's OnCommand.
     void NotifyParent(int commandId);
 
-    // Combo box items (class "ComboBox"); choosing one reaches the parent as a
-    // command carrying the box's id.
-    int ItemCount() const;
-    std::u16string Item(int index) const;
-    void InsertItem(int index, std::u16string_view text, intptr_t data = 0);
-    void DeleteItem(int index);
-    intptr_t ItemData(int index) const;
-    int CurrentSelection() const;
-    void SetCurrentSelection(int index);
-
-    // A push button held down.
-    bool IsPushed() const;
-    // Radio buttons (style "radio"): the one chosen of its group.
-    void SetCheck(bool checked);
-    bool IsChecked() const;
-
-    // Edit controls (class "Edit").
-    void SetPasswordMode(bool hidden);
-    void SetLimitText(int characters);
-
-    // A vertical scroll bar along the right edge, inside the window. Its
-    // position runs from 0 to `range` - `page`; the user moving it reaches
-    // OnVScroll, setting it does not.
-    void ShowVerticalScrollBar(bool show);
-    bool HasVerticalScrollBar() const;
-    void SetVerticalScrollInfo(int range, int page, int position);
-    int VerticalScrollPosition() const;
-
     // The hand cursor over this window, or the default one.
     void SetHandCursor(bool hand);
     bool ShowsHandCursor() const;
-    // Click-notify style of a static.
-    void SetNotify(bool notify);
 
     // What screen readers say of the control: its role and its name. The name
     // is the text it shows unless set here (an image button's purpose); an
@@ -177,7 +149,6 @@ public:
     // while this window had the keyboard focus, wherever the pointer was;
     // true when the window used it.
     virtual bool OnMouseWheel(int) { return false; }
-    virtual void OnVScroll(int) {}
     virtual void OnTimer(int) {}
     virtual void OnCommand(int) {}
     virtual void OnEnable(bool) {}
@@ -196,8 +167,16 @@ public:
     // Liveness for posted work: expired once the object is gone.
     std::weak_ptr<int> Token() const { return token; }
 
+protected:
+    // A window of a kind the toolkit makes: its class passes the kind.
+    explicit CWindow(const CWindowKind& kind);
+    // A press on it is a command to its parent carrying its id, as the
+    // "notify" style makes a static's.
+    void SetNotify(bool notify);
+
 private:
     friend struct CWindowHost;
+    const CWindowKind* kind;
     int id = 0;
     uint64_t handle = 0;
     std::string className;

@@ -4,6 +4,7 @@
 #include "shell/CSettings.h"
 #include "shell/CSkinPaths.h"
 #include "ui/controls/CTPngFace.h"
+#include "ui/framework/CComboBox.h"
 #include "ui/framework/CMenu.h"
 #include "ui/framework/CWindow.h"
 
@@ -31,16 +32,16 @@ void TranslateWindow(CWindow& window, CLanguageCatalog& language)
     for (CWindow* control : window.Descendants()) {
         if (!language.MarkTranslated(control->Handle()) || CLanguageCatalog::KeepsUserText(control->ClassName()))
             continue;
-        if (control->ClassName() == "ComboBox") {
-            int selected = control->CurrentSelection();
-            for (int i = 0; i < control->ItemCount(); ++i) {
-                std::u16string item = control->Item(i);
-                intptr_t data = control->ItemData(i);
-                control->DeleteItem(i);
-                control->InsertItem(i, language.Text(item), data);
+        if (auto* combo = dynamic_cast<CComboBox*>(control)) {
+            int selected = combo->CurrentSelection();
+            for (int i = 0; i < combo->ItemCount(); ++i) {
+                std::u16string item = combo->Item(i);
+                intptr_t data = combo->ItemData(i);
+                combo->DeleteItem(i);
+                combo->InsertItem(i, language.Text(item), data);
             }
-            if (selected >= 0 && selected < control->ItemCount())
-                control->SetCurrentSelection(selected);
+            if (selected >= 0 && selected < combo->ItemCount())
+                combo->SetCurrentSelection(selected);
         }
         if (language.ControlTranslation(Cut(control->Text(), controlChars), translated)) {
             if (auto* face = dynamic_cast<CTPngFace*>(control))

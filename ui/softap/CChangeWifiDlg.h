@@ -3,6 +3,8 @@
 #include "adapter/NetworkDescription.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/framework/CComboBox.h"
+#include "ui/framework/CEdit.h"
 #include "ui/framework/CToolTip.h"
 #include "ui/shared/CTDialog.h"
 
@@ -40,9 +42,9 @@ public:
     CTStaticPng ssidValue;
     CTStaticPng securityValue;
     CTStaticPng passwordValue;
-    CWindow ssidEdit;
-    CWindow passwordEdit;
-    CWindow securityList;
+    CEdit ssidEdit;
+    CEdit passwordEdit;
+    CComboBox securityList;
     CTButtonPng changeButton;
     CTButtonPng cancelButton;
     CTButtonPng showButton;

@@ -5,6 +5,8 @@
 #include "adapter/NetworkDescription.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/framework/CComboBox.h"
+#include "ui/framework/CEdit.h"
 #include "ui/shared/CTDialog.h"
 
 // A network entered by hand, typically one that hides its name: SSID,
@@ -29,13 +31,13 @@ public:
 
     CTStaticPng failureMessage;
     CTStaticPng labels[3];
-    CWindow ssidEdit;
-    CWindow securityList;
-    CWindow passwordEdit;
+    CEdit ssidEdit;
+    CComboBox securityList;
+    CEdit passwordEdit;
     CTStaticPng authenticationLabel;
-    CWindow authenticationList;
+    CComboBox authenticationList;
     CTStaticPng keyIndexLabel;
-    CWindow keyIndexList;
+    CComboBox keyIndexList;
     CTButtonPng okButton;
     CTButtonPng cancelButton;
     NetworkDescription* description;

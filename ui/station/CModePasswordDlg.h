@@ -3,6 +3,8 @@
 #include "adapter/NetworkDescription.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/framework/CComboBox.h"
+#include "ui/framework/CEdit.h"
 #include "ui/shared/CTDialog.h"
 
 // The password of a secured network, with authentication and key index for
@@ -25,12 +27,12 @@ public:
     void StorePassword();
 
     CTStaticPng message;
-    CWindow passwordEdit;
+    CEdit passwordEdit;
     CTButtonPng showButton;
     CTStaticPng authenticationLabel;
-    CWindow authenticationList;
+    CComboBox authenticationList;
     CTStaticPng keyIndexLabel;
-    CWindow keyIndexList;
+    CComboBox keyIndexList;
     CTButtonPng okButton;
     CTButtonPng cancelButton;
     NetworkDescription* description;

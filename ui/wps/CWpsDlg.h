@@ -5,6 +5,7 @@
 #include "adapter/WpsRequest.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/framework/CRadioButton.h"
 #include "ui/framework/Geometry.h"
 #include "ui/shared/CTDialog.h"
 #include "ui/wps/CWpsConnectDlg.h"
@@ -39,7 +40,7 @@ public:
     CTStaticPng wpsLabel;
     CTButtonPng switchButton;
     CTStaticPng selectText;
-    CWindow modeRadios[3];
+    CRadioButton modeRadios[3];
     CTStaticPng modeTexts[3];
     CTButtonPng connectButton;
 

@@ -4,6 +4,7 @@
 
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
+#include "ui/framework/CEdit.h"
 #include "ui/shared/CTDialog.h"
 
 // The WPS window's PIN part: the adapter's PIN with a Copy button, or an
@@ -24,6 +25,6 @@ public:
     CTStaticPng pinLabel;
     CTStaticPng pinText;
     CTButtonPng copyButton;
-    CWindow pinEdit;
+    CEdit pinEdit;
     bool pinEditMode = false;
 };
