@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <optional>
 #include <set>
 #include <sqlite3.h>
 #include <sys/stat.h>
@@ -443,27 +444,48 @@ bool CRegistry::Writable(RegistryHive hive, const std::string& key)
     return true;
 }
 
+// Every write: the key's path valid and writable, the hive's store open
+// under the mutex, one transaction begun. Commit ends it; going without, it
+// rolls back, and the mutex is released after.
+class CRegistry::WriteTransaction {
+public:
+    WriteTransaction(CRegistry& registry, RegistryHive hive, const std::string& key)
+    {
+        if (!SplitPath(key, parts) || !registry.Writable(hive, key))
+            return;
+        folded = FoldAscii(key);
+        lock = std::unique_lock(registry.mutex);
+        db = registry.Connection(hive);
+        if (db)
+            transaction.emplace(db, [&registry, hive](int error) { registry.WriteFailed(hive, error); });
+    }
+
+    bool Open() const { return transaction && transaction->Open(); }
+    bool Commit() { return transaction && transaction->Commit(); }
+
+    std::vector<std::string> parts;
+    std::string folded;
+    sqlite3* db = nullptr;
+
+private:
+    std::unique_lock<std::mutex> lock;
+    std::optional<Transaction> transaction;
+};
+
 bool CRegistry::CreateKey(RegistryHive hive, const std::string& path)
 {
-    std::vector<std::string> parts;
-    if (!SplitPath(path, parts) || !Writable(hive, path))
-        return false;
-    std::lock_guard lock(mutex);
-    sqlite3* db = Connection(hive);
-    if (!db)
-        return false;
-    Transaction transaction(db, [this, hive](int error) { WriteFailed(hive, error); });
-    if (!transaction.Open())
+    WriteTransaction write(*this, hive, path);
+    if (!write.Open())
         return false;
     std::string parent;
-    for (const std::string& part : parts) {
+    for (const std::string& part : write.parts) {
         std::string folded = parent + (parent.empty() ? "" : "\\") + FoldAscii(part);
-        Statement insert(db, "INSERT OR IGNORE INTO keys(folded, parent, name) VALUES(?, ?, ?)");
+        Statement insert(write.db, "INSERT OR IGNORE INTO keys(folded, parent, name) VALUES(?, ?, ?)");
         if (!insert.Bind(1, folded).Bind(2, parent).Bind(3, part).Done())
             return false;
         parent = folded;
     }
-    return transaction.Commit();
+    return write.Commit();
 }
 
 bool CRegistry::KeyExists(RegistryHive hive, const std::string& path)
@@ -480,48 +502,39 @@ bool CRegistry::KeyExists(RegistryHive hive, const std::string& path)
 
 bool CRegistry::DeleteKey(RegistryHive hive, const std::string& path)
 {
-    std::string folded;
-    if (!FoldedPath(path, folded) || folded.empty() || !Writable(hive, path))
+    // The root always exists.
+    if (path.empty())
         return false;
-    std::lock_guard lock(mutex);
-    sqlite3* db = Connection(hive);
-    if (!db)
-        return false;
-    Transaction transaction(db, [this, hive](int error) { WriteFailed(hive, error); });
-    if (!transaction.Open() || !KeyStored(db, folded))
+    WriteTransaction write(*this, hive, path);
+    if (!write.Open() || !KeyStored(write.db, write.folded))
         return false;
     // Everything below the key sorts between "key\" and "key]".
+    const std::string& folded = write.folded;
     std::string low = folded + "\\";
     std::string high = folded + "]";
-    Statement keys(db, "DELETE FROM keys WHERE folded = ? OR (folded >= ? AND folded < ?)");
-    Statement values(db, "DELETE FROM vals WHERE key = ? OR (key >= ? AND key < ?)");
+    Statement keys(write.db, "DELETE FROM keys WHERE folded = ? OR (folded >= ? AND folded < ?)");
+    Statement values(write.db, "DELETE FROM vals WHERE key = ? OR (key >= ? AND key < ?)");
     if (!keys.Bind(1, folded).Bind(2, low).Bind(3, high).Done()
         || !values.Bind(1, folded).Bind(2, low).Bind(3, high).Done())
         return false;
-    return transaction.Commit();
+    return write.Commit();
 }
 
 bool CRegistry::SetValue(RegistryHive hive, const std::string& key, const std::string& name, ValueKind kind,
                          const void* data, size_t size)
 {
-    std::string folded;
-    if (!FoldedPath(key, folded) || !Writable(hive, key))
-        return false;
-    std::lock_guard lock(mutex);
-    sqlite3* db = Connection(hive);
-    if (!db)
-        return false;
-    Transaction transaction(db, [this, hive](int error) { WriteFailed(hive, error); });
-    if (!transaction.Open() || !KeyStored(db, folded))
+    WriteTransaction write(*this, hive, key);
+    if (!write.Open() || !KeyStored(write.db, write.folded))
         return false;
     // An update in place keeps the row, and with it the value's place in the
     // enumeration.
-    Statement upsert(db,
+    Statement upsert(write.db,
                      "INSERT INTO vals(key, folded, name, kind, data) VALUES(?, ?, ?, ?, ?)"
                      " ON CONFLICT(key, folded) DO UPDATE SET kind = excluded.kind, data = excluded.data");
-    if (!upsert.Bind(1, folded).Bind(2, FoldAscii(name)).Bind(3, name).Bind(4, kind).BindBlob(5, data, size).Done())
+    upsert.Bind(1, write.folded).Bind(2, FoldAscii(name)).Bind(3, name).Bind(4, kind).BindBlob(5, data, size);
+    if (!upsert.Done())
         return false;
-    return transaction.Commit();
+    return write.Commit();
 }
 
 bool CRegistry::SetNumber(RegistryHive hive, const std::string& key, const std::string& name, uint32_t value)
@@ -617,18 +630,11 @@ bool CRegistry::EnumName(RegistryHive hive, const std::string& key, uint32_t ind
 
 bool CRegistry::DeleteValue(RegistryHive hive, const std::string& key, const std::string& name)
 {
-    std::string folded;
-    if (!FoldedPath(key, folded) || !Writable(hive, key))
+    WriteTransaction write(*this, hive, key);
+    if (!write.Open())
         return false;
-    std::lock_guard lock(mutex);
-    sqlite3* db = Connection(hive);
-    if (!db)
+    Statement remove(write.db, "DELETE FROM vals WHERE key = ? AND folded = ?");
+    if (!remove.Bind(1, write.folded).Bind(2, FoldAscii(name)).Done() || sqlite3_changes(write.db) == 0)
         return false;
-    Transaction transaction(db, [this, hive](int error) { WriteFailed(hive, error); });
-    if (!transaction.Open())
-        return false;
-    Statement remove(db, "DELETE FROM vals WHERE key = ? AND folded = ?");
-    if (!remove.Bind(1, folded).Bind(2, FoldAscii(name)).Done() || sqlite3_changes(db) == 0)
-        return false;
-    return transaction.Commit();
+    return write.Commit();
 }

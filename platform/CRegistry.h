@@ -67,6 +67,7 @@ public:
 
 private:
     enum ValueKind { ValueString = 1, ValueBinary = 3, ValueNumber = 4 };
+    class WriteTransaction;
 
     sqlite3* Connection(RegistryHive hive);
     bool IsOwnStore(int index, const std::string& path);
