@@ -7,3 +7,9 @@ enum LinkState {
     LinkNoAddress = 2, // linked, but no address or a link-local one: "Restricted or no connection"
     LinkDisconnected = 3,
 };
+
+// The link is up, with a usable address or without one.
+inline bool IsLinked(int state)
+{
+    return state == LinkConnected || state == LinkNoAddress;
+}

@@ -364,7 +364,7 @@ void CApplicationDlg::FollowLink()
         app.shownLinkState = link;
         SetTrayIcon({TrayLinkChanged, AdapterReady, station, link});
     }
-    if ((link == LinkConnected || link == LinkNoAddress) && station) {
+    if (IsLinked(link) && station) {
         int quality = 0;
         app.adapter.GetSignalQuality(quality);
         SetTrayIcon({TraySignalRead, AdapterReady, station, link, quality});

@@ -5,7 +5,7 @@
 
 const std::string& ChooseTrayIcon(const CSkinPaths& skin, const TrayReading& reading)
 {
-    const bool linked = reading.linkState == LinkConnected || reading.linkState == LinkNoAddress;
+    const bool linked = IsLinked(reading.linkState);
     switch (reading.reason) {
     case TrayAdapterChanged:
     case TrayHostReturned:

@@ -4,6 +4,7 @@
 
 #include "platform/CodePage.h"
 #include "shell/CApplicationApp.h"
+#include "shell/COperateCharacter.h"
 #include "shell/TextUtils.h"
 
 std::u16string FormatText(const std::u16string& pattern, const std::u16string& value)
@@ -18,6 +19,13 @@ std::u16string FormatText(const std::u16string& pattern, const std::u16string& v
 std::u16string SignalName(int quality)
 {
     return FormatText(App().language.Text(u"signal %s of 3"), std::u16string(1, char16_t(u'0' + SignalLevel(quality))));
+}
+
+std::u16string NetworkName(const char* ssid, std::size_t size)
+{
+    char local[68] = {};
+    ToLocalIfUtf8(ssid, size, local, sizeof local);
+    return LocalText(local, sizeof local);
 }
 
 std::u16string LocalText(const char* bytes, std::size_t size)

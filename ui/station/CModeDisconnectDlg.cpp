@@ -6,7 +6,6 @@
 #include "adapter/LinkState.h"
 #include "platform/CodePage.h"
 #include "shell/CApplicationApp.h"
-#include "shell/COperateCharacter.h"
 #include "shell/SecurityKindName.h"
 #include "ui/shared/DialogLooks.h"
 #include "ui/shared/ShownTexts.h"
@@ -72,18 +71,16 @@ void CModeDisconnectDlg::Refresh()
         lastSignal = details.quality;
     else
         details.quality = lastSignal;
-    char local[68] = {};
-    ToLocalIfUtf8(details.ssid, sizeof details.ssid, local, sizeof local);
 
     // A connection that ended while the dialog is open reads as no connection.
-    const bool connected = link == LinkConnected || link == LinkNoAddress;
+    const bool connected = IsLinked(link);
     const bool restricted = details.restricted || !connected;
     const std::u16string statusText =
         app.language.Text(restricted ? u"Restricted or no connection" : u"Connected");
     status.normalColor = status.hoverColor = status.pressedColor =
         restricted ? settings.textOrangeColor : settings.textGreenColor;
     status.SetText(statusText);
-    const std::u16string name = LocalText(local, sizeof local);
+    const std::u16string name = NetworkName(details.ssid, sizeof details.ssid);
     ssid.SetText(name);
     security.SetText(connected ? SecurityKindName(app.language, details.securityKind) : u"");
     speed.SetText(connected ? SpeedText(details.rateMbps) : u"");

@@ -239,15 +239,6 @@ void CModeDlg::StartScan()
     SetTimer(redrawTimer, 30000ms);
 }
 
-std::u16string CModeDlg::NetworkName(const char* ssid, std::size_t size) const
-{
-    char local[68] = {};
-    ToLocalIfUtf8(ssid, size, local, sizeof local);
-    std::u16string text;
-    LocalToUtf16(std::string_view(local, strnlen(local, sizeof local)), text);
-    return text;
-}
-
 void CModeDlg::UpdateList()
 {
     CAdapterWirelessZadidar& adapter = App().adapter;
@@ -255,7 +246,7 @@ void CModeDlg::UpdateList()
     char ssid[33] = {};
     uint8_t bssid[6] = {};
     const int link = adapter.QueryLink(ssid, bssid);
-    if (link == LinkConnected || link == LinkNoAddress) {
+    if (IsLinked(link)) {
         ApplyLayout(true);
         BuildNetworkRows(bssid);
         FillConnectedRow();

@@ -103,7 +103,6 @@ private:
     void OnManualAdd();
     void EnableTabs(bool enable);
     void ShowRadioOff();
-    std::u16string NetworkName(const char* ssid, std::size_t size) const;
     int WaitSeconds() const;
 
     CWindow& stationTab;

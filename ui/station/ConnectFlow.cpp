@@ -4,7 +4,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "platform/CodePage.h"
 #include "shell/CApplicationApp.h"
 #include "shell/COperateCharacter.h"
 #include "ui/shared/CChangeWaitDlg.h"
@@ -17,15 +16,6 @@
 #include "ui/station/CModePasswordDlg.h"
 
 namespace {
-
-std::u16string SsidText(const char* ssid, std::size_t size)
-{
-    char local[68] = {};
-    ToLocalIfUtf8(ssid, size, local, sizeof local);
-    std::u16string text;
-    LocalToUtf16(std::string_view(local, strnlen(local, sizeof local)), text);
-    return text;
-}
 
 // The busy panel until the link is up or its time is over; false when it was
 // closed from outside (the adapter went away).
@@ -40,7 +30,7 @@ bool Linked()
     char ssid[33] = {};
     uint8_t bssid[6] = {};
     const int link = App().adapter.QueryLink(ssid, bssid);
-    return link == LinkConnected || link == LinkNoAddress;
+    return IsLinked(link);
 }
 
 void SaveProfiles(bool secured)
@@ -67,7 +57,7 @@ bool CModeDlg::ConnectFromList(int index, int column)
         if (RunModalPopup(details) != ResultOk)
             return false;
     } else if (!secured) {
-        CModeConnectAckDlg ask(SsidText(record.ssid, sizeof record.ssid), false, this);
+        CModeConnectAckDlg ask(NetworkName(record.ssid, sizeof record.ssid), false, this);
         if (RunModalPopup(ask) != ResultOk)
             return false;
     }
@@ -75,7 +65,7 @@ bool CModeDlg::ConnectFromList(int index, int column)
     // for a key would end in a failure after failure with no reason given.
     if (secured && CAdapterWirelessZadidar::GetSecurityKind(record) == 1) {
         ShowMessagePopup(this, FormatText(App().language.Text(u"The security of %s is not supported"),
-                                          SsidText(record.ssid, sizeof record.ssid)));
+                                          NetworkName(record.ssid, sizeof record.ssid)));
         return false;
     }
     if (secured) {
@@ -113,7 +103,7 @@ void CModeDlg::WaitForConnect(const NetworkRecord& record, NetworkDescription& d
             if (RunModalPopup(password) != ResultOk)
                 return;
         } else {
-            CModeConnectAckDlg ask(SsidText(record.ssid, sizeof record.ssid), true, this);
+            CModeConnectAckDlg ask(NetworkName(record.ssid, sizeof record.ssid), true, this);
             if (RunModalPopup(ask) != ResultOk)
                 return;
         }
