@@ -8,7 +8,7 @@ struct ConnectionDetails {
     int32_t linkState;   // LinkConnected or LinkNoAddress
     char ssid[36];
     char bssidText[18];  // "%02x:%02x:%02x:%02x:%02x:%02x"
-    int32_t securityKind; // 0, 2, 3 or 4
+    int32_t securityKind; // KindNone, KindWep, KindWpaPsk or KindWpa2Psk
     char ipAddress[16];
     int32_t quality;
     double rateMbps;

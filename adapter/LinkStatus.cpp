@@ -137,12 +137,12 @@ int CAdapterWirelessZadidar::GetLinkSecurityKind()
     int authentication = 0;
     lib.RT_GetStatusSecurityInfo(encryption, authentication);
     if (encryption == 0)
-        return 2;
+        return KindWep;
     if (authentication == 3 || authentication == 4)
-        return 3;
+        return KindWpaPsk;
     if (authentication == 6 || authentication == 7)
-        return 4;
-    return 0;
+        return KindWpa2Psk;
+    return KindNone;
 }
 
 int CAdapterWirelessZadidar::GetLinkState()

@@ -93,19 +93,19 @@ void CAdapterWirelessZadidar::RequestScan()
 int CAdapterWirelessZadidar::GetSecurityKind(const NetworkRecord& record)
 {
     if (record.privacy == 0)
-        return 0;
-    if (!(record.capability & 0x02))
-        return 2;
+        return KindNone;
+    if (!(record.capability & CapabilityWpa))
+        return KindWep;
     uint32_t keys = record.keyManagement;
-    if (keys & 0x04)
-        return keys & 0x40 ? 5 : 3;
-    if (keys & 0x40)
-        return 4;
-    if (keys & 0x02)
-        return 6;
-    if (keys & 0x20)
-        return 7;
-    return 1;
+    if (keys & KeyManagementWpaPsk)
+        return keys & KeyManagementWpa2Psk ? KindWpaMixedPsk : KindWpaPsk;
+    if (keys & KeyManagementWpa2Psk)
+        return KindWpa2Psk;
+    if (keys & KeyManagementWpa)
+        return KindWpa;
+    if (keys & KeyManagementWpa2)
+        return KindWpa2;
+    return KindUnknown;
 }
 
 namespace {

@@ -90,7 +90,7 @@ void CAdapterWirelessZadidar::GetSoftApSettings(NetworkDescription& out)
     out = {};
     memcpy(out.ssid, profile.ssid, sizeof out.ssid);
     if (profile.flags & ProfilePrivacy) {
-        out.securityKind = profile.keyManagement == KeyManagementWpaPsk ? 3 : 4;
+        out.securityKind = profile.keyManagement == KeyManagementWpaPsk ? KindWpaPsk : KindWpa2Psk;
         size_t length = std::min<size_t>(profile.passphraseLength, sizeof out.passphrase);
         memcpy(out.passphrase, profile.passphrase, length);
         out.passphraseLength = static_cast<uint32_t>(length);

@@ -13,11 +13,6 @@ namespace {
 constexpr size_t MaxSsid = 32;
 constexpr size_t HexPassphraseLength = 64;
 
-// Description security kinds
-constexpr uint32_t KindWep = 2;
-constexpr uint32_t KindWpaPsk = 3;
-constexpr uint32_t KindWpa2Psk = 4;
-
 // A key index outside 0..3 would address beyond the four key slots; it falls
 // back to key 0.
 uint16_t KeySlot(uint16_t index)

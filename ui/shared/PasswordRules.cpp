@@ -1,5 +1,6 @@
 #include "ui/shared/PasswordRules.h"
 
+#include "adapter/SecurityKind.h"
 #include "platform/CodePage.h"
 #include "shell/TextUtils.h"
 
@@ -8,12 +9,12 @@ PasswordVerdict CheckPassword(std::u16string_view password, int securityKind, st
     local.clear();
     if (password.empty())
         return PasswordEmpty;
-    const PasswordVerdict broken = securityKind == 2 ? PasswordBreaksWepRule : PasswordBreaksKeyRule;
+    const PasswordVerdict broken = securityKind == KindWep ? PasswordBreaksWepRule : PasswordBreaksKeyRule;
     if (!Utf16ToLocal(password, local))
         return broken;
     const std::size_t bytes = local.size();
     const bool hex = bytes == password.size() && IsHexText(password);
-    if (securityKind == 2) {
+    if (securityKind == KindWep) {
         if (bytes == 5 || bytes == 13 || ((bytes == 10 || bytes == 26) && hex))
             return PasswordOk;
         return broken;

@@ -19,11 +19,11 @@ struct SecurityItem {
     const char16_t* text;
     int kind;
 };
-constexpr SecurityItem securityItems[] = {{u"None", 0}, {u"WPA-PSK", 3}, {u"WPA2-PSK", 4}};
+constexpr SecurityItem securityItems[] = {{u"None", KindNone}, {u"WPA-PSK", KindWpaPsk}, {u"WPA2-PSK", KindWpa2Psk}};
 
 int IndexOfKind(uint32_t kind)
 {
-    return kind == 3 ? 1 : kind == 4 ? 2 : 0;
+    return kind == KindWpaPsk ? 1 : kind == KindWpa2Psk ? 2 : 0;
 }
 
 } // namespace
@@ -207,7 +207,7 @@ bool CChangeWifiDlg::ValidateSettings()
 void CChangeWifiDlg::BuildSettings(NetworkDescription& out)
 {
     out.securityKind = uint32_t(securityList.ItemData(securityList.CurrentSelection()));
-    if (out.securityKind != 0) {
+    if (out.securityKind != KindNone) {
         const std::u16string password = passwordEdit.Text();
         out.passphraseLength = uint32_t(password.size());
         CopyLocal(password, out.passphrase, sizeof out.passphrase);

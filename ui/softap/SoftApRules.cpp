@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "adapter/SecurityKind.h"
 #include "shell/TextUtils.h"
 #include "ui/shared/PasswordRules.h"
 
@@ -14,7 +15,7 @@ SoftApVerdict CheckSoftApSettings(std::u16string_view ssid, int securityKind, st
     std::string local;
     if (n > 32 || (c > 0 && n + 2 * c > 32) || !SsidFits(ssid, local))
         return SoftApSsidTooLong;
-    if (securityKind == 0)
+    if (securityKind == KindNone)
         return SoftApOk;
     if (password.empty())
         return SoftApPasswordEmpty;

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+#include "adapter/SecurityKind.h"
+
 namespace {
 
 std::string Escaped(std::string_view text)
@@ -21,7 +23,7 @@ std::string Escaped(std::string_view text)
 
 std::string WifiJoinText(std::string_view ssid, int securityKind, std::string_view password)
 {
-    if (securityKind == 0)
+    if (securityKind == KindNone)
         return "WIFI:T:nopass;S:" + Escaped(ssid) + ";;";
     return "WIFI:T:WPA;S:" + Escaped(ssid) + ";P:" + Escaped(password) + ";;";
 }

@@ -63,7 +63,7 @@ bool CModeDlg::ConnectFromList(int index, int column)
     }
     // A security no profile can hold (WPA3's SAE, OWE) is said plainly; asking
     // for a key would end in a failure after failure with no reason given.
-    if (secured && CAdapterWirelessZadidar::GetSecurityKind(record) == 1) {
+    if (secured && CAdapterWirelessZadidar::GetSecurityKind(record) == KindUnknown) {
         ShowMessagePopup(this, FormatText(App().language.Text(u"The security of %s is not supported"),
                                           NetworkName(record.ssid, sizeof record.ssid)));
         return false;
@@ -114,7 +114,7 @@ void CModeDlg::WaitForConnect(const NetworkRecord& record, NetworkDescription& d
 void CModeDlg::ApplySavedProfile(const VuvProfile& profile, NetworkDescription& description)
 {
     const std::size_t length = strnlen(profile.passphrase, sizeof profile.passphrase);
-    if (description.securityKind == 2) {
+    if (description.securityKind == KindWep) {
         const int index = profile.keyIndex & 3;
         description.wepKeyIndex = uint16_t(index);
         const std::size_t keyLength = std::min(length, sizeof description.wepKeyText[index] - 1);
@@ -146,7 +146,7 @@ void CModeDlg::WaitForManualConnect(NetworkDescription& description)
         if (!WaitForLink(this, WaitSeconds()))
             return;
         if (Linked()) {
-            SaveProfiles(description.securityKind != 0);
+            SaveProfiles(description.securityKind != KindNone);
             return;
         }
         description.prefilled = 1;
