@@ -1,3 +1,4 @@
+#include "tests/program/NmStationWorld.h"
 #include "tests/program/StationFlowFixture.h"
 #include "tests/support/nm/DesktopSecretAgent.h"
 
@@ -8,25 +9,11 @@ using namespace std::chrono_literals;
 // with the mouse and the keyboard as on the simulated adapter.
 namespace {
 
-const char* const World = R"({
-  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true}],
-  "access_points": [
-    {"ssid": "Lindqvist Home", "bssid": "02:00:00:00:00:01", "strength": 92, "security": "wpa2-psk",
-     "passphrase": "correct horse battery", "network": "192.168.1.0/24", "lease": "192.168.1.23", "dhcp_ms": 1500},
-    {"ssid": "Rosewood Office", "bssid": "02:00:00:00:00:02", "strength": 70, "security": "wpa-wpa2-psk",
-     "passphrase": "rosewood office"},
-    {"ssid": "Workshop WEP", "bssid": "02:00:00:00:00:03", "strength": 60, "security": "wep", "wep_auth": "shared",
-     "wep_keys": ["", "", "shop1shop2sh3", ""], "wep_index": 2},
-    {"ssid": "Cafe Amsel Guest", "bssid": "02:00:00:00:00:04", "strength": 55},
-    {"ssid": "Basement Lab", "bssid": "02:00:00:00:00:05", "strength": 40, "security": "wpa2-psk",
-     "passphrase": "basement lab", "hidden": true},
-    {"ssid": "Neighbour WPA3", "bssid": "02:00:00:00:00:06", "strength": 30, "security": "sae",
-     "passphrase": "neighbour wpa3"}
-  ]})";
+
 
 class NmStationFlowTest : public StationFlowFixture {
 protected:
-    NmStationFlowTest() : StationFlowFixture(1033, World) {}
+    NmStationFlowTest() : StationFlowFixture(1033, NmStationWorld) {}
 };
 
 TEST_F(NmStationFlowTest, TheListFillsFromNetworkManagersScanAndAWrongThenTheRightKeyLinks)
@@ -234,29 +221,6 @@ TEST_F(NmStationMoreFlowsTest, NetworkManagerRestartingTakesTheAdapterAwayAndBri
         EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
     });
     End(120100ms);
-    Run();
-}
-
-TEST_F(NmStationMoreFlowsTest, TheNetworkJoinedLastIsJoinedAgainAfterARestartWithoutAWindow)
-{
-    At(20000ms, [&] {
-        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
-        ClickNetwork("Lindqvist Home");
-    });
-    At(40000ms, [&] { ASSERT_EQ(Link(), LinkConnected); });
-    End(40100ms);
-    Run();
-
-    RestartComputer();
-    At(41000ms, [&] { EXPECT_EQ(Link(), LinkDisconnected); });
-    At(100000ms, [&] {
-        char ssid[33] = {};
-        uint8_t bssid[6] = {};
-        EXPECT_EQ(Adapter().QueryLink(ssid, bssid), LinkConnected);
-        EXPECT_STREQ(ssid, "Lindqvist Home");
-        EXPECT_FALSE(AnyFlowWindowOpen());
-    });
-    End(100100ms);
     Run();
 }
 
