@@ -18,25 +18,12 @@
 #include <string>
 #include <vector>
 
+#include "tests/program/NmStationWorld.h"
 #include "tests/program/StationFlowFixture.h"
 
 using namespace std::chrono_literals;
 
 namespace {
-
-const char* const World = R"({
-  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true}],
-  "access_points": [
-    {"ssid": "Lindqvist Home", "bssid": "02:00:00:00:00:01", "strength": 92, "security": "wpa2-psk",
-     "passphrase": "correct horse battery", "network": "192.168.1.0/24", "lease": "192.168.1.23", "dhcp_ms": 1500},
-    {"ssid": "Rosewood Office", "bssid": "02:00:00:00:00:02", "strength": 70, "security": "wpa-wpa2-psk",
-     "passphrase": "rosewood office"},
-    {"ssid": "Workshop WEP", "bssid": "02:00:00:00:00:03", "strength": 60, "security": "wep", "wep_auth": "shared",
-     "wep_keys": ["", "", "shop1shop2sh3", ""], "wep_index": 2},
-    {"ssid": "Cafe Amsel Guest", "bssid": "02:00:00:00:00:04", "strength": 55},
-    {"ssid": "Neighbour WPA3", "bssid": "02:00:00:00:00:06", "strength": 30, "security": "sae",
-     "passphrase": "neighbour wpa3"}
-  ]})";
 
 // No access point in range: the survey finds nothing and asks for scans.
 const char* const EmptyWorld = R"({
@@ -47,7 +34,7 @@ constexpr std::chrono::milliseconds Minute = 60000ms;
 
 class NmIdleCalls : public StationFlowFixture {
 protected:
-    explicit NmIdleCalls(const char* world = World) : StationFlowFixture(1033, world) {}
+    explicit NmIdleCalls(const char* world = NmStationWorld) : StationFlowFixture(1033, world) {}
 
     // Joins "Lindqvist Home" with its key from 20 s on; linked by 40 s.
     void Join()

@@ -41,6 +41,15 @@ CNmDriverLibrary::CNmDriverLibrary(CNmState& state, CNmBus& bus, CNmPlaces place
 {
 }
 
+bool CNmDriverLibrary::WithSettings(const std::function<void(CLinkSettings&)>& use)
+{
+    std::lock_guard lock(mutex);
+    if (!session)
+        return false;
+    use(settings);
+    return true;
+}
+
 bool CNmDriverLibrary::Session()
 {
     std::lock_guard lock(mutex);
@@ -302,37 +311,9 @@ void CNmDriverLibrary::RT_ACM_Delete_AllProfiles()
     RT_Disassociate();
 }
 
-void CNmDriverLibrary::RT_REMOVE_PSK_CONX()
-{
-    std::lock_guard lock(mutex);
-    if (session)
-        settings.ForgetWpaKeys();
-}
-
 void CNmDriverLibrary::RT_SetNetworkType(int)
 {
     // The link call says whether it joins an access point or an ad hoc network.
-}
-
-void CNmDriverLibrary::RT_Set802_1xStatus(int status)
-{
-    std::lock_guard lock(mutex);
-    if (session)
-        settings.SetIeee8021x(status);
-}
-
-void CNmDriverLibrary::RT_SetChannel(int channel)
-{
-    std::lock_guard lock(mutex);
-    if (session)
-        settings.SetChannel(channel);
-}
-
-void CNmDriverLibrary::RT_SetBSSID(const uint8_t (&bssid)[6])
-{
-    std::lock_guard lock(mutex);
-    if (session)
-        settings.SetBssid(bssid);
 }
 
 // Power saving, rates and preamble are the device driver's own business under
@@ -375,89 +356,6 @@ void CNmDriverLibrary::RT_SetPreambleMode(int mode)
 {
     std::lock_guard lock(mutex);
     preambleMode = mode;
-}
-
-void CNmDriverLibrary::RT_SetPrivacy(int on, int keySize)
-{
-    std::lock_guard lock(mutex);
-    if (session)
-        settings.SetPrivacy(on, keySize);
-}
-
-void CNmDriverLibrary::RT_SetAuthenticaionMode(int mode)
-{
-    std::lock_guard lock(mutex);
-    if (session)
-        settings.SetAuthMode(mode);
-}
-
-void CNmDriverLibrary::RT_SetEncryptionStatus(int status)
-{
-    std::lock_guard lock(mutex);
-    if (session)
-        settings.SetEncryptionStatus(status);
-}
-
-void CNmDriverLibrary::RT_SetMHSecurityInfo(int, int, int value2)
-{
-    std::lock_guard lock(mutex);
-    if (session)
-        settings.SetSecurityCipher(value2);
-}
-
-void CNmDriverLibrary::RT_SetDefaultKeyID(int index)
-{
-    std::lock_guard lock(mutex);
-    if (session)
-        settings.SetDefaultKeyId(index);
-}
-
-void CNmDriverLibrary::RT_SetWEPKey(int index, int length, const uint8_t (&key)[16])
-{
-    std::lock_guard lock(mutex);
-    if (session && length >= 0 && length <= 16)
-        settings.SetWepKey(index, std::string_view(reinterpret_cast<const char*>(key), size_t(length)));
-}
-
-int CNmDriverLibrary::RT_GetDefaultEncryptionAlgorithm()
-{
-    std::lock_guard lock(mutex);
-    return session ? settings.DefaultEncryptionAlgorithm() : 0;
-}
-
-void CNmDriverLibrary::RT_CustomRequest(uint32_t request, KeyHandoverBuffer& buffer, int length)
-{
-    std::lock_guard lock(mutex);
-    if (!session || length != int(sizeof buffer.bytes))
-        return;
-    if (request == RequestFetchHandover)
-        buffer = settings.Handover();
-    else if (request == RequestGiveHandover)
-        settings.SetHandover(buffer);
-}
-
-void CNmDriverLibrary::RT_SetOID(uint32_t oid, OidBuffer& buffer, int length)
-{
-    std::lock_guard lock(mutex);
-    if (session)
-        settings.SetOid(oid, buffer, length);
-}
-
-void CNmDriverLibrary::RT_ADD_PSK_CONX(const char (&passphrase)[256], const uint32_t& length)
-{
-    std::lock_guard lock(mutex);
-    if (session && length <= sizeof passphrase)
-        settings.SetPassphrase(std::string_view(passphrase, length));
-}
-
-void CNmDriverLibrary::RT_ADD_PMK_CONX(const uint8_t (&pmk)[32], int length)
-{
-    std::lock_guard lock(mutex);
-    if (!session || length != 32)
-        return;
-    std::array<uint8_t, 32> key{};
-    std::copy(pmk, pmk + 32, key.begin());
-    settings.SetPmk(key);
 }
 
 void CNmDriverLibrary::RT_PasswordHash(const char*, int, const char*, int, uint8_t (&)[100])

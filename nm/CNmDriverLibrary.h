@@ -8,7 +8,7 @@
 
 #include <memory>
 
-#include "adapter/driver_library/CDriverLibrary.h"
+#include "adapter/driver_library/CLinkSettingsCalls.h"
 #include "adapter/driver_library/CLinkSettings.h"
 #include "nm/CNmBus.h"
 #include "nm/CNmState.h"
@@ -32,7 +32,7 @@ struct CNmPlaces {
 // NetworkManager's shared mode (address, DHCP and translation at once), its
 // clients the leases of NetworkManager's dnsmasq; WPS goes through
 // wpa_supplicant on the device's interface.
-class CNmDriverLibrary final : public CDriverLibrary {
+class CNmDriverLibrary final : public CLinkSettingsCalls {
 public:
     CNmDriverLibrary(CNmState& state, CNmBus& bus, CNmPlaces places);
 
@@ -41,8 +41,11 @@ public:
     void StopAccessPoint();
 
 #define ZARNWELL_NM_DECLARE(result, name, params, args) result name params override;
-    ZARNWELL_DRIVER_FUNCTIONS(ZARNWELL_NM_DECLARE)
+    ZARNWELL_DEVICE_FUNCTIONS(ZARNWELL_NM_DECLARE)
 #undef ZARNWELL_NM_DECLARE
+
+protected:
+    bool WithSettings(const std::function<void(CLinkSettings&)>& use) override;
 
 private:
     bool Session();

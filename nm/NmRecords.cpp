@@ -54,7 +54,7 @@ bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record)
         return false;
     std::memset(&record, 0, sizeof record);
     record.networkType = point.mode == nm::ModeInfrastructure ? 1 : 0;
-    std::memcpy(record.ssid, point.ssid.data(), std::min<size_t>(point.ssid.size(), 32));
+    std::copy_n(point.ssid.begin(), std::min<size_t>(point.ssid.size(), 32), record.ssid);
     ParseMac(point.hwAddress, record.bssid);
     record.quality = std::min<uint8_t>(point.strength, 100);
     record.channel = uint8_t(ChannelOf(point.frequency));

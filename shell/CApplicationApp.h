@@ -58,7 +58,7 @@ public:
     CSkinPaths skin;
 
     // Shared user-interface state; the UI thread only. The modal window that
-    // runs right now is the UI layer's (ui/ModalPopup.h).
+    // runs right now is the UI layer's (ui/shared/ModalPopup.h).
     int shownAdapterState = AdapterReady;
     int currentMode = ModeStation;
     int shownLinkState = LinkDisconnected;

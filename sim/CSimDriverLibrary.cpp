@@ -7,6 +7,15 @@
 
 #include "sim/SimLibraryText.h"
 
+bool CSimDriverLibrary::WithSettings(const std::function<void(CLinkSettings&)>& use)
+{
+    auto w = world.Lock();
+    if (!w.Session())
+        return false;
+    use(w.Station());
+    return true;
+}
+
 void CSimDriverLibrary::RT_GetAdapterList(AdapterList& list, int)
 {
     auto w = world.Lock();
@@ -158,37 +167,9 @@ void CSimDriverLibrary::RT_ACM_Delete_AllProfiles()
     RT_Disassociate();
 }
 
-void CSimDriverLibrary::RT_REMOVE_PSK_CONX()
-{
-    auto w = world.Lock();
-    if (w.Session())
-        w.Station().ForgetWpaKeys();
-}
-
 void CSimDriverLibrary::RT_SetNetworkType(int)
 {
     // The association itself says whether it joins an access point or an ad hoc network.
-}
-
-void CSimDriverLibrary::RT_Set802_1xStatus(int status)
-{
-    auto w = world.Lock();
-    if (w.Session())
-        w.Station().SetIeee8021x(status);
-}
-
-void CSimDriverLibrary::RT_SetChannel(int channel)
-{
-    auto w = world.Lock();
-    if (w.Session())
-        w.Station().SetChannel(channel);
-}
-
-void CSimDriverLibrary::RT_SetBSSID(const uint8_t (&bssid)[6])
-{
-    auto w = world.Lock();
-    if (w.Session())
-        w.Station().SetBssid(bssid);
 }
 
 int CSimDriverLibrary::RT_GetPowerSaveMode()
@@ -235,91 +216,6 @@ void CSimDriverLibrary::RT_SetPreambleMode(int mode)
     auto w = world.Lock();
     if (w.Session())
         w.Tuning().preambleMode = mode;
-}
-
-void CSimDriverLibrary::RT_SetPrivacy(int on, int keySize)
-{
-    auto w = world.Lock();
-    if (w.Session())
-        w.Station().SetPrivacy(on, keySize);
-}
-
-void CSimDriverLibrary::RT_SetAuthenticaionMode(int mode)
-{
-    auto w = world.Lock();
-    if (w.Session())
-        w.Station().SetAuthMode(mode);
-}
-
-void CSimDriverLibrary::RT_SetEncryptionStatus(int status)
-{
-    auto w = world.Lock();
-    if (w.Session())
-        w.Station().SetEncryptionStatus(status);
-}
-
-void CSimDriverLibrary::RT_SetMHSecurityInfo(int, int, int value2)
-{
-    auto w = world.Lock();
-    if (w.Session())
-        w.Station().SetSecurityCipher(value2);
-}
-
-void CSimDriverLibrary::RT_SetDefaultKeyID(int index)
-{
-    auto w = world.Lock();
-    if (w.Session())
-        w.Station().SetDefaultKeyId(index);
-}
-
-void CSimDriverLibrary::RT_SetWEPKey(int index, int length, const uint8_t (&key)[16])
-{
-    auto w = world.Lock();
-    if (!w.Session() || length < 0 || length > 16)
-        return;
-    w.Station().SetWepKey(index, std::string_view(reinterpret_cast<const char*>(key), size_t(length)));
-}
-
-int CSimDriverLibrary::RT_GetDefaultEncryptionAlgorithm()
-{
-    auto w = world.Lock();
-    return w.Session() ? w.Station().DefaultEncryptionAlgorithm() : 0;
-}
-
-void CSimDriverLibrary::RT_CustomRequest(uint32_t request, KeyHandoverBuffer& buffer, int length)
-{
-    auto w = world.Lock();
-    if (!w.Session() || length != int(sizeof buffer.bytes))
-        return;
-    // The library keeps the last key handover and hands it back on a query.
-    if (request == RequestFetchHandover)
-        buffer = w.Station().Handover();
-    else if (request == RequestGiveHandover)
-        w.Station().SetHandover(buffer);
-}
-
-void CSimDriverLibrary::RT_SetOID(uint32_t oid, OidBuffer& buffer, int length)
-{
-    auto w = world.Lock();
-    if (w.Session())
-        w.Station().SetOid(oid, buffer, length);
-}
-
-void CSimDriverLibrary::RT_ADD_PSK_CONX(const char (&passphrase)[256], const uint32_t& length)
-{
-    auto w = world.Lock();
-    if (w.Session() && length <= sizeof passphrase)
-        w.Station().SetPassphrase(std::string_view(passphrase, length));
-}
-
-void CSimDriverLibrary::RT_ADD_PMK_CONX(const uint8_t (&pmk)[32], int length)
-{
-    auto w = world.Lock();
-    if (!w.Session() || length != 32)
-        return;
-    std::array<uint8_t, 32> key{};
-    std::copy(pmk, pmk + 32, key.begin());
-    w.Station().SetPmk(key);
 }
 
 void CSimDriverLibrary::RT_PasswordHash(const char* passphrase, int length, const char* ssid, int ssidLength,

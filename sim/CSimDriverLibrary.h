@@ -1,6 +1,6 @@
 #pragma once
 
-#include "adapter/driver_library/CDriverLibrary.h"
+#include "adapter/driver_library/CLinkSettingsCalls.h"
 #include "sim/CSimWorld.h"
 
 // The driver library, the sharing library, the device-change filter and the
@@ -10,13 +10,16 @@
 // unplugged or disabled (zero counts, false, untouched buffers), the adapter
 // calls need a session opened by RT_Initialize, and an association is judged
 // by the access point from what the RT_Set calls configured. No call waits.
-class CSimDriverLibrary final : public CDriverLibrary {
+class CSimDriverLibrary final : public CLinkSettingsCalls {
 public:
     explicit CSimDriverLibrary(CSimWorld& world) : world(world) {}
 
 #define ZARNWELL_SIM_DECLARE(result, name, params, args) result name params override;
-    ZARNWELL_DRIVER_FUNCTIONS(ZARNWELL_SIM_DECLARE)
+    ZARNWELL_DEVICE_FUNCTIONS(ZARNWELL_SIM_DECLARE)
 #undef ZARNWELL_SIM_DECLARE
+
+protected:
+    bool WithSettings(const std::function<void(CLinkSettings&)>& use) override;
 
 private:
     CSimWorld& world;

@@ -15,7 +15,31 @@
 
 #include "adapter/driver_library/Records.h"
 
-#define ZARNWELL_DRIVER_FUNCTIONS(X)                                                                 \
+// What configures the adapter's next link: every backend keeps these as the
+// driver keeps them (CLinkSettings), so they are answered once, below all of
+// them (CLinkSettingsCalls).
+#define ZARNWELL_LINK_SETTINGS_FUNCTIONS(X)                                                          \
+    X(void, RT_REMOVE_PSK_CONX, (), ())                                                              \
+    X(void, RT_Set802_1xStatus, (int status), (status))                                              \
+    X(void, RT_SetChannel, (int channel), (channel))                                                 \
+    X(void, RT_SetBSSID, (const uint8_t(&bssid)[6]), (bssid))                                        \
+    X(void, RT_SetPrivacy, (int on, int keySize), (on, keySize))                                     \
+    X(void, RT_SetAuthenticaionMode, (int mode), (mode))                                             \
+    X(void, RT_SetEncryptionStatus, (int status), (status))                                          \
+    X(void, RT_SetMHSecurityInfo, (int infrastructure, int value1, int value2),                      \
+      (infrastructure, value1, value2))                                                              \
+    X(void, RT_SetDefaultKeyID, (int index), (index))                                                \
+    X(void, RT_SetWEPKey, (int index, int length, const uint8_t(&key)[16]), (index, length, key))    \
+    X(int, RT_GetDefaultEncryptionAlgorithm, (), ())                                                 \
+    X(void, RT_CustomRequest, (uint32_t request, KeyHandoverBuffer & buffer, int length),            \
+      (request, buffer, length))                                                                     \
+    X(void, RT_SetOID, (uint32_t oid, OidBuffer & buffer, int length), (oid, buffer, length))        \
+    X(void, RT_ADD_PSK_CONX, (const char(&passphrase)[256], const uint32_t& length),                 \
+      (passphrase, length))                                                                          \
+    X(void, RT_ADD_PMK_CONX, (const uint8_t(&pmk)[32], int length), (pmk, length))
+
+// Everything else.
+#define ZARNWELL_DEVICE_FUNCTIONS(X)                                                                 \
     /* adapter and session: one current adapter, chosen by index 0 */                                \
     X(void, RT_GetAdapterList, (AdapterList & list, int reserved), (list, reserved))                 \
     X(void, RT_SetDefaultAdapterIndex, (int index), (index))                                         \
@@ -43,11 +67,7 @@
     X(void, RT_Disassociate, (), ())                                                                 \
     X(void, RT_ACM_Disconnect, (), ())                                                               \
     X(void, RT_ACM_Delete_AllProfiles, (), ())                                                       \
-    X(void, RT_REMOVE_PSK_CONX, (), ())                                                              \
     X(void, RT_SetNetworkType, (int infrastructure), (infrastructure))                               \
-    X(void, RT_Set802_1xStatus, (int status), (status))                                              \
-    X(void, RT_SetChannel, (int channel), (channel))                                                 \
-    X(void, RT_SetBSSID, (const uint8_t(&bssid)[6]), (bssid))                                        \
     X(int, RT_GetPowerSaveMode, (), ())                                                              \
     X(void, RT_SetPowerSaveMode, (int mode), (mode))                                                 \
     X(void, RT_GetRates, (int& rate1, int& rate2, int& rate3, int& rate4, int& rate5),               \
@@ -56,20 +76,6 @@
       (rate1, rate2, rate3, rate4, rate5))                                                           \
     X(int, RT_GetPreambleMode, (), ())                                                               \
     X(void, RT_SetPreambleMode, (int mode), (mode))                                                  \
-    X(void, RT_SetPrivacy, (int on, int keySize), (on, keySize))                                     \
-    X(void, RT_SetAuthenticaionMode, (int mode), (mode))                                             \
-    X(void, RT_SetEncryptionStatus, (int status), (status))                                          \
-    X(void, RT_SetMHSecurityInfo, (int infrastructure, int value1, int value2),                      \
-      (infrastructure, value1, value2))                                                              \
-    X(void, RT_SetDefaultKeyID, (int index), (index))                                                \
-    X(void, RT_SetWEPKey, (int index, int length, const uint8_t(&key)[16]), (index, length, key))    \
-    X(int, RT_GetDefaultEncryptionAlgorithm, (), ())                                                 \
-    X(void, RT_CustomRequest, (uint32_t request, KeyHandoverBuffer & buffer, int length),            \
-      (request, buffer, length))                                                                     \
-    X(void, RT_SetOID, (uint32_t oid, OidBuffer & buffer, int length), (oid, buffer, length))        \
-    X(void, RT_ADD_PSK_CONX, (const char(&passphrase)[256], const uint32_t& length),                 \
-      (passphrase, length))                                                                          \
-    X(void, RT_ADD_PMK_CONX, (const uint8_t(&pmk)[32], int length), (pmk, length))                   \
     X(void, RT_PasswordHash,                                                                         \
       (const char* passphrase, int length, const char* ssid, int ssidLength, uint8_t(&out)[100]),    \
       (passphrase, length, ssid, ssidLength, out))                                                   \
@@ -137,3 +143,7 @@
        bool& concernsAdapter),                                                                       \
       (deviceName, eventType, eventData, removed, concernsAdapter))                                  \
     X(bool, GetIpInformation, (const MacAddressBuffer& mac, IpInformation& info), (mac, info))
+
+#define ZARNWELL_DRIVER_FUNCTIONS(X)                                                                 \
+    ZARNWELL_LINK_SETTINGS_FUNCTIONS(X)                                                              \
+    ZARNWELL_DEVICE_FUNCTIONS(X)

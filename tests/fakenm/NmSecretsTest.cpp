@@ -87,8 +87,11 @@ TEST_F(NmFixture, AnAgentOwnedKeyIsNotKeptAndIsAskedForAtTheNextStart)
     std::string device = Device();
     Activate(connection, ApPath(device, "Wpa2"));
 
-    EXPECT_EQ(Changes(device).back(), (std::pair<uint32_t, uint32_t>{DeviceNeedAuth, ReasonNone}));
+    // The agent answers in real time: the device may already be past waiting for it.
     ASSERT_TRUE(agent.WaitForRequests(1));
+    auto changes = Changes(device);
+    EXPECT_NE(std::find(changes.begin(), changes.end(), std::pair<uint32_t, uint32_t>{DeviceNeedAuth, ReasonNone}),
+              changes.end());
     EXPECT_EQ(agent.Requests()[0].flags, AllowInteraction | UserRequested);
     EXPECT_TRUE(WaitForState(device, DeviceActivated));
 }

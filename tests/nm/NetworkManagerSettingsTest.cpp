@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "nm/NmSettings.h"
+#include "tests/nm/SettingText.h"
 #include "tests/support/lab/CLabBus.h"
 #include "tests/support/lab/CLabNetworkManager.h"
 #include "tests/support/lab/CNetworkLab.h"
@@ -66,39 +67,6 @@ CNmSettings Wpa(CNmSettings settings, std::vector<std::string> protocols, std::v
         {"group", Texts(ciphers)},
     };
     return settings;
-}
-
-// A setting as text, to compare with what a row expects.
-std::string Shown(const CNmSettings& settings, const std::string& section, const std::string& key)
-{
-    auto s = settings.find(section);
-    if (s == settings.end() || !s->second.count(key))
-        return "(none)";
-    const sdbus::Variant& value = s->second.at(key);
-    if (value.containsValueOfType<std::string>())
-        return value.get<std::string>();
-    if (value.containsValueOfType<uint32_t>())
-        return std::to_string(value.get<uint32_t>());
-    if (value.containsValueOfType<bool>())
-        return value.get<bool>() ? "true" : "false";
-    if (value.containsValueOfType<std::vector<uint8_t>>()) {
-        auto bytes = value.get<std::vector<uint8_t>>();
-        return std::string(bytes.begin(), bytes.end());
-    }
-    if (value.containsValueOfType<std::vector<std::string>>()) {
-        std::string joined;
-        for (const std::string& t : value.get<std::vector<std::string>>())
-            joined += (joined.empty() ? "" : ",") + t;
-        return joined;
-    }
-    if (value.containsValueOfType<std::vector<std::map<std::string, sdbus::Variant>>>()) {
-        std::string joined;
-        for (const auto& entry : value.get<std::vector<std::map<std::string, sdbus::Variant>>>())
-            joined += entry.at("address").get<std::string>() + "/" +
-                      std::to_string(entry.at("prefix").get<uint32_t>());
-        return joined;
-    }
-    return "(" + value.peekValueType() + ")";
 }
 
 // The settings the backend builds for a station link to `ssid`.
@@ -245,7 +213,7 @@ TEST_F(NetworkManagerSettingsTest, TakesEverySettingsSetTheStationAndTheHotspotM
         }
         CNmSettings kept = nm->GetSettings(path);
         for (const CShownSetting& s : row.shown)
-            EXPECT_EQ(Shown(kept, s.section, s.key), s.value) << s.section << "." << s.key;
+            EXPECT_EQ(SettingText(kept, s.section, s.key), s.value) << s.section << "." << s.key;
     }
 }
 

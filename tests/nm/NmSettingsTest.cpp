@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "nm/NmSettings.h"
+#include "tests/nm/SettingText.h"
 
 namespace {
 
@@ -21,31 +22,6 @@ NmLinkRequest Request(const std::string& ssid, const LinkSecurity& security)
     return request;
 }
 
-std::string Text(const NmSettings& settings, const std::string& section, const std::string& key)
-{
-    auto s = settings.find(section);
-    if (s == settings.end() || !s->second.count(key))
-        return "(none)";
-    const sdbus::Variant& value = s->second.at(key);
-    if (value.containsValueOfType<std::string>())
-        return value.get<std::string>();
-    if (value.containsValueOfType<uint32_t>())
-        return std::to_string(value.get<uint32_t>());
-    if (value.containsValueOfType<bool>())
-        return value.get<bool>() ? "true" : "false";
-    if (value.containsValueOfType<std::vector<std::string>>()) {
-        std::string joined;
-        for (const std::string& item : value.get<std::vector<std::string>>())
-            joined += (joined.empty() ? "" : ",") + item;
-        return joined;
-    }
-    if (value.containsValueOfType<std::vector<uint8_t>>()) {
-        auto bytes = value.get<std::vector<uint8_t>>();
-        return std::string(bytes.begin(), bytes.end());
-    }
-    return "(other)";
-}
-
 const NmConnectionIdentity identity = IdentityFor("Lindqvist Home", true, "alice");
 
 TEST(NmSettingsTest, EachSecurityBecomesTheSettingsNetworkManagerJoinsItWith)
@@ -54,27 +30,27 @@ TEST(NmSettingsTest, EachSecurityBecomesTheSettingsNetworkManagerJoinsItWith)
 
     ASSERT_TRUE(StationSettings(Request("Lindqvist Home", LinkSecurity{}), identity, settings));
     EXPECT_EQ(settings.count("802-11-wireless-security"), 0u);
-    EXPECT_EQ(Text(settings, "802-11-wireless", "security"), "(none)");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless", "security"), "(none)");
 
     ASSERT_TRUE(StationSettings(Request("Lindqvist Home", Wpa(SuiteWpa2Psk, CipherAes, "S6M2C5O9x")), identity,
                                 settings));
-    EXPECT_EQ(Text(settings, "802-11-wireless", "security"), "802-11-wireless-security");
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "key-mgmt"), "wpa-psk");
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "psk"), "S6M2C5O9x");
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "proto"), "rsn");
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "pairwise"), "ccmp");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless", "security"), "802-11-wireless-security");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "key-mgmt"), "wpa-psk");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "psk"), "S6M2C5O9x");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "proto"), "rsn");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "pairwise"), "ccmp");
 
     ASSERT_TRUE(StationSettings(Request("Lindqvist Home", Wpa(SuiteWpaPsk, CipherTkip, "old router")), identity,
                                 settings));
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "proto"), "wpa");
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "pairwise"), "tkip");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "proto"), "wpa");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "pairwise"), "tkip");
 
     // The 32-byte key itself, as 64 hexadecimal digits.
     LinkSecurity key = Wpa(SuiteWpa2Psk, CipherAes, "");
     key.passphrase.reset();
     key.pmk = std::array<uint8_t, 32>{0xAB, 0x01};
     ASSERT_TRUE(StationSettings(Request("Lindqvist Home", key), identity, settings));
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "psk"),
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "psk"),
               "ab01000000000000000000000000000000000000000000000000000000000000");
 
     LinkSecurity wep;
@@ -84,14 +60,14 @@ TEST(NmSettingsTest, EachSecurityBecomesTheSettingsNetworkManagerJoinsItWith)
     wep.wepKeyLength = 13;
     wep.wepKeys = {"short", "", "0123456789abc", "DEFGHIJKLMNOP"};
     ASSERT_TRUE(StationSettings(Request("Lindqvist Home", wep), identity, settings));
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "key-mgmt"), "none");
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "auth-alg"), "shared");
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "wep-tx-keyidx"), "2");
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "wep-key-type"), "1");
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "wep-key2"), "30313233343536373839616263");
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "wep-key3"), "4445464748494a4b4c4d4e4f50");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "key-mgmt"), "none");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "auth-alg"), "shared");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "wep-tx-keyidx"), "2");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "wep-key-type"), "1");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "wep-key2"), "30313233343536373839616263");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "wep-key3"), "4445464748494a4b4c4d4e4f50");
     // A key of the other size is no key of this link.
-    EXPECT_EQ(Text(settings, "802-11-wireless-security", "wep-key0"), "(none)");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "wep-key0"), "(none)");
 }
 
 TEST(NmSettingsTest, WhatNetworkManagerCannotJoinIsNeverActivated)
@@ -120,15 +96,15 @@ TEST(NmSettingsTest, OneConnectionPerNetworkOwnedByTheUserAndNeverStartedByNetwo
     hidden.hidden = true;
     NmConnectionIdentity own = IdentityFor("Basement Lab", true, "alice");
     ASSERT_TRUE(StationSettings(hidden, own, settings));
-    EXPECT_EQ(Text(settings, "connection", "uuid"), own.uuid);
-    EXPECT_EQ(Text(settings, "connection", "id"), "Zarnwell Basement Lab");
-    EXPECT_EQ(Text(settings, "connection", "type"), "802-11-wireless");
-    EXPECT_EQ(Text(settings, "connection", "autoconnect"), "false");
-    EXPECT_EQ(Text(settings, "connection", "permissions"), "user:alice");
-    EXPECT_EQ(Text(settings, "802-11-wireless", "ssid"), "Basement Lab");
-    EXPECT_EQ(Text(settings, "802-11-wireless", "mode"), "infrastructure");
-    EXPECT_EQ(Text(settings, "802-11-wireless", "hidden"), "true");
-    EXPECT_EQ(Text(settings, "ipv4", "method"), "auto");
+    EXPECT_EQ(SettingText(settings, "connection", "uuid"), own.uuid);
+    EXPECT_EQ(SettingText(settings, "connection", "id"), "Zarnwell Basement Lab");
+    EXPECT_EQ(SettingText(settings, "connection", "type"), "802-11-wireless");
+    EXPECT_EQ(SettingText(settings, "connection", "autoconnect"), "false");
+    EXPECT_EQ(SettingText(settings, "connection", "permissions"), "user:alice");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless", "ssid"), "Basement Lab");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless", "mode"), "infrastructure");
+    EXPECT_EQ(SettingText(settings, "802-11-wireless", "hidden"), "true");
+    EXPECT_EQ(SettingText(settings, "ipv4", "method"), "auto");
 
     // The same network, the same connection; another name or mode, another one.
     EXPECT_EQ(IdentityFor("Basement Lab", true, "bob").uuid, own.uuid);

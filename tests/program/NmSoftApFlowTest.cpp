@@ -11,20 +11,22 @@ using namespace std::chrono_literals;
 // the key they are given.
 namespace {
 
-const char* const World = R"({
-  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true,
-                    "ap": true}],
-  "ethernet_devices": [{"interface": "enp3s0", "mac": "52:54:00:12:34:56", "carrier": true,
-                        "address": "10.0.2.15/24", "gateway": "10.0.2.2"}],
-  "access_points": [{"ssid": "Lindqvist Home", "bssid": "02:00:00:00:00:01", "security": "wpa2-psk",
-                     "passphrase": "correct horse battery"}]
-})";
-
-const char* const Interface = "wlx00c0ca112233";
+// The USB stick, with or without an access-point mode, and the PC's Ethernet
+// holding its route out, or no way out at all.
+std::string World(bool accessPointMode = true, bool routeOut = true)
+{
+    std::string world = R"({"wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u",
+        "mac": "00:c0:ca:11:22:33", "usb": true, "ap": )" + std::string(accessPointMode ? "true" : "false") + "}]";
+    if (routeOut)
+        world += R"(, "ethernet_devices": [{"interface": "enp3s0", "mac": "52:54:00:12:34:56", "carrier": true,
+            "address": "10.0.2.15/24", "gateway": "10.0.2.2"}])";
+    return world + R"(, "access_points": [{"ssid": "Lindqvist Home", "bssid": "02:00:00:00:00:01",
+        "security": "wpa2-psk", "passphrase": "correct horse battery"}]})";
+}
 
 class NmSoftApFlowTest : public SoftApFlowFixture {
 protected:
-    explicit NmSoftApFlowTest(const std::string& world = World) : SoftApFlowFixture(1033, world) {}
+    explicit NmSoftApFlowTest(const std::string& world = World()) : SoftApFlowFixture(1033, world) {}
 
     // A phone joins the access point by its name and the key it was told;
     // its leased address, or "refused" / "not found".
@@ -136,12 +138,7 @@ TEST_F(NmSoftApFlowTest, ANewPasswordWhilePhonesAreJoinedDropsTheOldKeyAndTheNew
 
 class NmSoftApWithoutRouteTest : public NmSoftApFlowTest {
 protected:
-    NmSoftApWithoutRouteTest()
-        : NmSoftApFlowTest(R"({
-  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true,
-                    "ap": true}]})")
-    {
-    }
+    NmSoftApWithoutRouteTest() : NmSoftApFlowTest(World(true, false)) {}
 };
 
 // Nothing to share: the hotspot would run, but no phone would reach anything.
@@ -159,14 +156,7 @@ TEST_F(NmSoftApWithoutRouteTest, WithoutARouteOutTheShiftEndsInSharingFailure)
 
 class NmSoftApWithoutApModeTest : public NmSoftApFlowTest {
 protected:
-    NmSoftApWithoutApModeTest()
-        : NmSoftApFlowTest(R"({
-  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true,
-                    "ap": false}],
-  "ethernet_devices": [{"interface": "enp3s0", "mac": "52:54:00:12:34:56", "carrier": true,
-                        "address": "10.0.2.15/24", "gateway": "10.0.2.2"}]})")
-    {
-    }
+    NmSoftApWithoutApModeTest() : NmSoftApFlowTest(World(false, true)) {}
 };
 
 TEST_F(NmSoftApWithoutApModeTest, AnAdapterThatCannotBeAnAccessPointEndsInSharingFailureWithoutHanging)

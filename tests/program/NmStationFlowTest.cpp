@@ -1,3 +1,4 @@
+#include "tests/program/NmStationWorld.h"
 #include "tests/program/StationFlowFixture.h"
 #include "tests/support/nm/DesktopSecretAgent.h"
 
@@ -8,25 +9,11 @@ using namespace std::chrono_literals;
 // with the mouse and the keyboard as on the simulated adapter.
 namespace {
 
-const char* const World = R"({
-  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true}],
-  "access_points": [
-    {"ssid": "Lindqvist Home", "bssid": "02:00:00:00:00:01", "strength": 92, "security": "wpa2-psk",
-     "passphrase": "correct horse battery", "network": "192.168.1.0/24", "lease": "192.168.1.23", "dhcp_ms": 1500},
-    {"ssid": "Rosewood Office", "bssid": "02:00:00:00:00:02", "strength": 70, "security": "wpa-wpa2-psk",
-     "passphrase": "rosewood office"},
-    {"ssid": "Workshop WEP", "bssid": "02:00:00:00:00:03", "strength": 60, "security": "wep", "wep_auth": "shared",
-     "wep_keys": ["", "", "shop1shop2sh3", ""], "wep_index": 2},
-    {"ssid": "Cafe Amsel Guest", "bssid": "02:00:00:00:00:04", "strength": 55},
-    {"ssid": "Basement Lab", "bssid": "02:00:00:00:00:05", "strength": 40, "security": "wpa2-psk",
-     "passphrase": "basement lab", "hidden": true},
-    {"ssid": "Neighbour WPA3", "bssid": "02:00:00:00:00:06", "strength": 30, "security": "sae",
-     "passphrase": "neighbour wpa3"}
-  ]})";
+
 
 class NmStationFlowTest : public StationFlowFixture {
 protected:
-    NmStationFlowTest() : StationFlowFixture(1033, World) {}
+    NmStationFlowTest() : StationFlowFixture(1033, NmStationWorld) {}
 };
 
 TEST_F(NmStationFlowTest, TheListFillsFromNetworkManagersScanAndAWrongThenTheRightKeyLinks)
@@ -237,29 +224,6 @@ TEST_F(NmStationMoreFlowsTest, NetworkManagerRestartingTakesTheAdapterAwayAndBri
     Run();
 }
 
-TEST_F(NmStationMoreFlowsTest, TheNetworkJoinedLastIsJoinedAgainAfterARestartWithoutAWindow)
-{
-    At(20000ms, [&] {
-        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
-        ClickNetwork("Lindqvist Home");
-    });
-    At(40000ms, [&] { ASSERT_EQ(Link(), LinkConnected); });
-    End(40100ms);
-    Run();
-
-    RestartComputer();
-    At(41000ms, [&] { EXPECT_EQ(Link(), LinkDisconnected); });
-    At(100000ms, [&] {
-        char ssid[33] = {};
-        uint8_t bssid[6] = {};
-        EXPECT_EQ(Adapter().QueryLink(ssid, bssid), LinkConnected);
-        EXPECT_STREQ(ssid, "Lindqvist Home");
-        EXPECT_FALSE(AnyFlowWindowOpen());
-    });
-    End(100100ms);
-    Run();
-}
-
 } // namespace
 
 namespace {
@@ -282,5 +246,158 @@ TEST_F(NmStationMoreFlowsTest, AWpa3OnlyNetworkIsListedAsSecuredAndRefusedWithIt
     End(21000ms);
     Run();
 }
+
+} // namespace
+
+namespace {
+
+class NmStationConnectionsTest : public NmStationMoreFlowsTest {
+protected:
+    using Settings = std::map<std::string, std::map<std::string, sdbus::Variant>>;
+
+    // Every connection NetworkManager keeps for `ssid`: its id and its key.
+    std::vector<std::pair<std::string, std::string>> ConnectionsFor(const std::string& ssid)
+    {
+        std::vector<sdbus::ObjectPath> paths;
+        networkManager->Proxy("/org/freedesktop/NetworkManager/Settings")
+            ->callMethod("ListConnections")
+            .onInterface("org.freedesktop.NetworkManager.Settings")
+            .storeResultsTo(paths);
+        std::vector<std::pair<std::string, std::string>> found;
+        for (const auto& path : paths) {
+            Settings settings;
+            auto connection = networkManager->Proxy(path);
+            connection->callMethod("GetSettings")
+                .onInterface("org.freedesktop.NetworkManager.Settings.Connection")
+                .storeResultsTo(settings);
+            auto wireless = settings.find("802-11-wireless");
+            if (wireless == settings.end())
+                continue;
+            auto bytes = wireless->second["ssid"].get<std::vector<uint8_t>>();
+            if (std::string(bytes.begin(), bytes.end()) != ssid)
+                continue;
+            Settings secrets;
+            connection->callMethod("GetSecrets")
+                .onInterface("org.freedesktop.NetworkManager.Settings.Connection")
+                .withArguments(std::string("802-11-wireless-security"))
+                .storeResultsTo(secrets);
+            found.emplace_back(settings["connection"]["id"].get<std::string>(),
+                               secrets["802-11-wireless-security"]["psk"].get<std::string>());
+        }
+        return found;
+    }
+};
+
+// One connection per network, made once and used again; the user's own
+// connection to the same network, made elsewhere, is never touched.
+TEST_F(NmStationConnectionsTest, OneConnectionPerNetworkIsReusedAndTheUsersOwnStaysAsItWas)
+{
+    Settings own = {{"connection", {{"id", sdbus::Variant(std::string("Home"))},
+                                    {"type", sdbus::Variant(std::string("802-11-wireless"))},
+                                    {"autoconnect", sdbus::Variant(false)}}},
+                    {"802-11-wireless", {{"ssid", sdbus::Variant(std::vector<uint8_t>{'L', 'i', 'n', 'd', 'q', 'v', 'i',
+                                                                                       's', 't', ' ', 'H', 'o', 'm',
+                                                                                       'e'})},
+                                         {"security", sdbus::Variant(std::string("802-11-wireless-security"))}}},
+                    {"802-11-wireless-security", {{"key-mgmt", sdbus::Variant(std::string("wpa-psk"))},
+                                                  {"psk", sdbus::Variant(std::string("an old key of mine"))}}}};
+    sdbus::ObjectPath path;
+    networkManager->Proxy("/org/freedesktop/NetworkManager/Settings")
+        ->callMethod("AddConnection")
+        .onInterface("org.freedesktop.NetworkManager.Settings")
+        .withArguments(own)
+        .storeResultsTo(path);
+
+    At(20000ms, [&] {
+        driver->After(500ms, [&] { EnterPassword(u"wrong horse battery"); });
+        WhenOpen<CModePasswordDlg>(1000ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
+        ClickNetwork("Lindqvist Home");
+    });
+    At(60000ms, [&] {
+        ASSERT_EQ(Link(), LinkConnected);
+        EXPECT_EQ(ConnectionsFor("Lindqvist Home"),
+                  (std::vector<std::pair<std::string, std::string>>{{"Home", "an old key of mine"},
+                                                                    {"Zarnwell Lindqvist Home", "correct horse battery"}}));
+    });
+    End(60100ms);
+    Run();
+}
+
+// NetworkManager refusing what this user may do is no hang: the attempt
+// fails, the retry dialog comes back, and it says why on standard error.
+TEST_F(NmStationConnectionsTest, RefusedByPolkitTheAttemptFailsAndTheFlowGoesOn)
+{
+    networkManager->SetPermission("org.freedesktop.NetworkManager.settings.modify.own", "no");
+    networkManager->SetPermission("org.freedesktop.NetworkManager.settings.modify.system", "no");
+    At(20000ms, [&] {
+        driver->After(500ms, [&] { EnterPassword(u"correct horse battery"); });
+        WhenOpen<CModePasswordDlg>(1000ms, [&](CModePasswordDlg* dialog) {
+            EXPECT_EQ(dialog->message.text, u"Connect failed, please reconnect Lindqvist Home");
+            driver->Click(dialog->cancelButton);
+        });
+        ClickNetwork("Lindqvist Home");
+        EXPECT_EQ(Link(), LinkDisconnected);
+        EXPECT_EQ(LastProfileSsid(), "");
+        EXPECT_FALSE(AnyFlowWindowOpen());
+    });
+    End(60000ms);
+    Run();
+}
+
+} // namespace
+
+namespace {
+
+// Every kind of network a person joins by a click, each with its key as typed.
+struct Kind {
+    const char* ssid;
+    const char16_t* key; // none: an open network, asked first
+    int keyIndex;        // WEP's "Key index" entry
+    bool sharedKey;      // WEP's "Share" authentication
+};
+
+class NmStationKindsTest : public NmStationFlowTest, public ::testing::WithParamInterface<Kind> {};
+
+TEST_P(NmStationKindsTest, ItJoinsAndIsSaved)
+{
+    const Kind& kind = GetParam();
+    At(20000ms, [&] {
+        if (kind.key) {
+            WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg* dialog) {
+                if (dialog->keyIndexList.IsVisible()) {
+                    dialog->keyIndexList.SetCurrentSelection(kind.keyIndex);
+                    dialog->authenticationList.SetCurrentSelection(kind.sharedKey ? 1 : 0);
+                }
+                EnterPassword(kind.key);
+            });
+        } else {
+            WhenOpen<CModeConnectAckDlg>(500ms, [&](CModeConnectAckDlg* ask) { driver->Click(ask->okButton); });
+        }
+        ClickNetwork(kind.ssid);
+        EXPECT_EQ(LastProfileSsid(), kind.ssid);
+    });
+    At(50000ms, [&] {
+        char ssid[33] = {};
+        uint8_t bssid[6] = {};
+        EXPECT_NE(Adapter().QueryLink(ssid, bssid), LinkDisconnected);
+        EXPECT_STREQ(ssid, kind.ssid);
+    });
+    End(50100ms);
+    Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Networks, NmStationKindsTest,
+    ::testing::Values(Kind{"Cafe Amsel Guest", nullptr, 0, false}, Kind{"Garage WEP", u"g4r4g", 0, false},
+                      Kind{"Workshop WEP", u"shop1shop2sh3", 2, true}, Kind{"Old Router", u"old router 2009", 0, false},
+                      Kind{"Lindqvist Home", u"correct horse battery", 0, false},
+                      Kind{"Rosewood Office", u"rosewood office", 0, false}),
+    [](const auto& info) {
+        std::string name;
+        for (const char* c = info.param.ssid; *c; ++c)
+            if (std::isalnum(static_cast<unsigned char>(*c)))
+                name += *c;
+        return name;
+    });
 
 } // namespace

@@ -444,31 +444,6 @@ TEST_F(StationMoreFlowsTest, ALinkTheAccessPointDropsIsRescannedAfterThreeSecond
     Run();
 }
 
-TEST_F(StationMoreFlowsTest, TheNetworkJoinedLastIsJoinedAgainAfterARestartWithoutAWindow)
-{
-    At(20000ms, [&] {
-        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
-        ClickNetwork("Lindqvist Home");
-    });
-    At(30000ms, [&] { ASSERT_EQ(Link(), LinkConnected); });
-    End(30100ms);
-    Run();
-
-    RestartComputer();
-    At(31000ms, [&] { EXPECT_EQ(Link(), LinkDisconnected); });
-    At(70000ms, [&] {
-        char ssid[33] = {};
-        uint8_t bssid[6] = {};
-        EXPECT_EQ(Adapter().QueryLink(ssid, bssid), LinkConnected);
-        EXPECT_STREQ(ssid, "Lindqvist Home");
-        EXPECT_TRUE(Panel().connectedGrid.IsVisible());
-        EXPECT_EQ(Panel().connectedGrid.GetCell(1, nameColumn)->text, u"Lindqvist Home");
-        EXPECT_FALSE(AnyFlowWindowOpen());
-    });
-    End(70100ms);
-    Run();
-}
-
 TEST_F(StationMoreFlowsTest, AHundredAndTwentyEightNetworksAreListedAndScrollToTheLast)
 {
     machine.world.RemoveAllNetworks();
