@@ -11,7 +11,6 @@ using namespace std::chrono_literals;
 
 namespace {
 
-constexpr size_t MaxSsid = 32;
 constexpr size_t DefaultPassphraseLength = 8;
 // What the default access point is: WPA-PSK with AES, infrastructure.
 constexpr uint32_t DefaultSoftApFlags = ProfilePrivacy | (SecurityWpaPsk << 1) | ProfileInfrastructure |
@@ -180,10 +179,7 @@ void CAdapterWirelessZadidar::ConfigureSoftAp(const VuvProfile& profile)
         lib.RT_SetAuthenticaionMode(mode);
         lib.RT_SetMHSecurityInfo(infra, 0, 0);
     } else if (infra) {
-        WpaSetting setting = WpaSettingFor(mode, cipher);
-        lib.RT_SetAuthenticaionMode(setting.authentication);
-        lib.RT_SetEncryptionStatus(setting.encryption);
-        lib.RT_SetMHSecurityInfo(infra, setting.info1, setting.info2);
+        SetWpaSecurity(lib, infra, mode, cipher);
         // 64 characters are the key itself, handed over as its 32 bytes.
         char passphrase[256] = {};
         uint32_t length = std::min<uint32_t>(p.passphraseLength, sizeof passphrase);
@@ -193,12 +189,7 @@ void CAdapterWirelessZadidar::ConfigureSoftAp(const VuvProfile& profile)
             memcpy(passphrase, p.passphrase, length);
         lib.RT_AP_SetPassphrase(passphrase, static_cast<int>(length));
     } else {
-        lib.RT_SetAuthenticaionMode(5);
-        if (cipher == CipherKindTkip || cipher == CipherKindAes)
-            lib.RT_SetMHSecurityInfo(0, 5, cipher);
-        OidBuffer oid = {};
-        WriteAddKey(oid, p);
-        lib.RT_SetOID(OidAddKey, oid, sizeof oid.bytes);
+        SetAdhocSecurity(lib, p);
     }
     lib.RT_SetSSID(ssid);
 }

@@ -10,7 +10,6 @@
 
 namespace {
 
-constexpr size_t MaxSsid = 32;
 constexpr size_t HexPassphraseLength = 64;
 
 // A key index outside 0..3 would address beyond the four key slots; it falls
@@ -328,22 +327,14 @@ void CAdapterWirelessZadidar::ApplyProfile(const VuvProfile& profile)
     } else {
         WriteHandover(handover, copy);
         if (infra) {
-            WpaSetting setting = WpaSettingFor(mode, cipher);
-            lib.RT_SetAuthenticaionMode(setting.authentication);
-            lib.RT_SetEncryptionStatus(setting.encryption);
-            lib.RT_SetMHSecurityInfo(infra, setting.info1, setting.info2);
+            SetWpaSecurity(lib, infra, mode, cipher);
             lib.RT_CustomRequest(RequestGiveHandover, handover, sizeof handover.bytes);
             if (copy.passphraseLength <= 63)
                 lib.RT_ADD_PSK_CONX(copy.passphrase, copy.passphraseLength);
             else
                 lib.RT_ADD_PMK_CONX(copy.pmk, sizeof copy.pmk);
         } else {
-            lib.RT_SetAuthenticaionMode(5);
-            if (cipher == CipherKindTkip || cipher == CipherKindAes)
-                lib.RT_SetMHSecurityInfo(0, 5, cipher);
-            OidBuffer oid = {};
-            WriteAddKey(oid, copy);
-            lib.RT_SetOID(OidAddKey, oid, sizeof oid.bytes);
+            SetAdhocSecurity(lib, copy);
         }
     }
 

@@ -10,7 +10,6 @@ using namespace std::chrono_literals;
 namespace {
 
 constexpr int WpsPolls = 120;
-constexpr size_t MaxSsid = 32;
 constexpr size_t HexKeyLength = 64;
 
 // The library's methods

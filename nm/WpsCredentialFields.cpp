@@ -4,7 +4,6 @@
 
 namespace {
 
-constexpr size_t MaxSsid = sizeof(WpsCredential::ssid);
 constexpr size_t MaxKey = sizeof(WpsCredential::networkKey) - 1;
 constexpr size_t MaxWepKeyText = sizeof(WpsCredential::wepKeyTexts[0]);
 constexpr uint32_t WepKeySlots = 4;

@@ -1,5 +1,7 @@
 #include "adapter/driver_library/ProfileSecurity.h"
 
+#include "adapter/driver_library/CDriverLibrary.h"
+
 #include <cstring>
 
 namespace {
@@ -28,4 +30,23 @@ void WriteAddKey(OidBuffer& oid, const VuvProfile& profile)
     Put32(record, AddKeyKeyLength, sizeof profile.pmk);
     memset(record + 12, 0xff, 6);
     memcpy(record + AddKeyKey, profile.pmk, sizeof profile.pmk);
+}
+
+void SetWpaSecurity(CDriverLibrary& library, int infrastructure, int mode, int cipher)
+{
+    WpaSetting setting = WpaSettingFor(mode, cipher);
+    library.RT_SetAuthenticaionMode(setting.authentication);
+    library.RT_SetEncryptionStatus(setting.encryption);
+    library.RT_SetMHSecurityInfo(infrastructure, setting.info1, setting.info2);
+}
+
+void SetAdhocSecurity(CDriverLibrary& library, const VuvProfile& profile)
+{
+    int cipher = CipherOf(profile);
+    library.RT_SetAuthenticaionMode(5);
+    if (cipher == CipherKindTkip || cipher == CipherKindAes)
+        library.RT_SetMHSecurityInfo(0, 5, cipher);
+    OidBuffer oid = {};
+    WriteAddKey(oid, profile);
+    library.RT_SetOID(OidAddKey, oid, sizeof oid.bytes);
 }

@@ -74,6 +74,8 @@ constexpr uint32_t PreferWpaTkip = 0x02;
 constexpr uint32_t PreferWpaAes = 0x04;
 
 constexpr int MaxNetworks = 128;
+// The longest SSID, in bytes.
+constexpr size_t MaxSsid = 32;
 
 struct SurveyBuffer {
     NetworkRecord records[MaxNetworks];
