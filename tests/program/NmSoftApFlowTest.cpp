@@ -136,39 +136,35 @@ TEST_F(NmSoftApFlowTest, ANewPasswordWhilePhonesAreJoinedDropsTheOldKeyAndTheNew
     Run();
 }
 
-class NmSoftApWithoutRouteTest : public NmSoftApFlowTest {
-protected:
-    NmSoftApWithoutRouteTest() : NmSoftApFlowTest(World(true, false)) {}
+// What keeps the hotspot from sharing ends the shift in "Sharing failure",
+// never in a hang: no route out (the hotspot would run, but no phone would
+// reach anything), or a device without an access-point mode.
+struct Unshared {
+    const char* what;
+    bool accessPointMode;
+    bool routeOut;
 };
 
-// Nothing to share: the hotspot would run, but no phone would reach anything.
-TEST_F(NmSoftApWithoutRouteTest, WithoutARouteOutTheShiftEndsInSharingFailure)
+class NmSoftApFailureTest : public NmSoftApFlowTest, public ::testing::WithParamInterface<Unshared> {
+protected:
+    NmSoftApFailureTest() : NmSoftApFlowTest(World(GetParam().accessPointMode, GetParam().routeOut)) {}
+};
+
+TEST_P(NmSoftApFailureTest, TheShiftEndsInSharingFailure)
 {
     At(16000ms, [&] {
         ShiftToSoftAp();
         When(1ms, [&] { return !ShiftRunning(); }, [&] {
             EXPECT_EQ(Panel().resultText.Text(), u"Sharing failure");
+            EXPECT_TRUE(Panel().retryPanel.IsVisible());
             End();
         });
     });
     Run();
 }
 
-class NmSoftApWithoutApModeTest : public NmSoftApFlowTest {
-protected:
-    NmSoftApWithoutApModeTest() : NmSoftApFlowTest(World(false, true)) {}
-};
-
-TEST_F(NmSoftApWithoutApModeTest, AnAdapterThatCannotBeAnAccessPointEndsInSharingFailureWithoutHanging)
-{
-    At(16000ms, [&] {
-        ShiftToSoftAp();
-        When(1ms, [&] { return !ShiftRunning(); }, [&] {
-            EXPECT_EQ(Panel().resultText.Text(), u"Sharing failure");
-            End();
-        });
-    });
-    Run();
-}
+INSTANTIATE_TEST_SUITE_P(Without, NmSoftApFailureTest,
+                         ::testing::Values(Unshared{"RouteOut", true, false}, Unshared{"AccessPointMode", false, true}),
+                         [](const auto& info) { return std::string(info.param.what); });
 
 } // namespace
