@@ -2,10 +2,12 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <poll.h>
 #include <sys/socket.h>
 #include <sys/un.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -50,4 +52,26 @@ std::unique_ptr<sdbus::IConnection> ConnectToBus(const std::string& address)
     if (!Listening(address))
         throw sdbus::Error("org.freedesktop.DBus.Error.NoServer", "nothing listens at " + address);
     return sdbus::createSessionBusConnectionWithAddress(address);
+}
+
+bool WaitOnBus(sdbus::IConnection& connection, std::chrono::milliseconds limit, const std::function<bool()>& done)
+{
+    using namespace std::chrono;
+    const auto deadline = steady_clock::now() + limit;
+    for (;;) {
+        while (connection.processPendingRequest()) {
+        }
+        if (done())
+            return true;
+        auto left = ceil<milliseconds>(deadline - steady_clock::now());
+        if (left.count() <= 0)
+            return false;
+        // A message read during `done`'s own calls sits in sd-bus's queue, not
+        // on the socket: sd-bus then asks for no wait at all.
+        sdbus::IConnection::PollData data = connection.getEventLoopPollData();
+        int due = data.getPollTimeout();
+        int wait = due < 0 ? int(left.count()) : std::min(due, int(left.count()));
+        pollfd watched{data.fd, data.events, 0};
+        poll(&watched, 1, wait);
+    }
 }

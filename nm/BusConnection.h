@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -15,3 +17,8 @@ std::unique_ptr<sdbus::IConnection> ConnectToBus(const std::string& address);
 
 // `address`, or where sd-bus finds the system bus when it is empty.
 std::string SystemBusAddress(const std::string& address);
+
+// Handles what arrives on `connection` until `done` holds or `limit` has
+// passed (real time: the daemon's own pace); whether it held. `done` may call
+// on the same connection: what sd-bus read meanwhile is handled at once.
+bool WaitOnBus(sdbus::IConnection& connection, std::chrono::milliseconds limit, const std::function<bool()>& done);

@@ -91,24 +91,6 @@ void CNmBus::Post(Job job)
     queue.push_back(pending);
 }
 
-bool CNmBus::WaitOnBus(sdbus::IConnection& connection, std::chrono::milliseconds limit,
-                       const std::function<bool()>& done)
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    int fd = connection.getEventLoopPollData().fd;
-    for (;;) {
-        while (connection.processPendingRequest()) {
-        }
-        if (done())
-            return true;
-        auto left = std::chrono::ceil<std::chrono::milliseconds>(deadline - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        pollfd watched{fd, POLLIN, 0};
-        poll(&watched, 1, int(left.count()));
-    }
-}
-
 void CNmBus::Loop()
 {
     for (;;) {

@@ -50,11 +50,6 @@ public:
     // From the bus thread itself (a signal's handler): `job` runs next, without waiting.
     void Post(Job job);
 
-    // Inside a job: handles what arrives until `done` holds or `limit` has
-    // passed (real time: the daemon's own pace).
-    static bool WaitOnBus(sdbus::IConnection& connection, std::chrono::milliseconds limit,
-                          const std::function<bool()>& done);
-
 private:
     struct Pending {
         Job job;

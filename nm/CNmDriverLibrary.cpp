@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "nm/BusConnection.h"
 #include "nm/NmCalls.h"
 #include "nm/NmNames.h"
 #include "nm/NmRecords.h"
@@ -125,7 +126,7 @@ void CNmDriverLibrary::RT_SetRadioOff(bool off)
             return;
         }
         if (!off)
-            CNmBus::WaitOnBus(connection, std::chrono::seconds(2), [&] {
+            WaitOnBus(connection, std::chrono::seconds(2), [&] {
                 auto s = cache->Lock();
                 return !s.Device() || s.Device()->state != nm::DeviceUnavailable;
             });
