@@ -5,9 +5,9 @@
 
 #include <chrono>
 #include <string>
-#include <thread>
 #include <vector>
 
+#include "nm/BusConnection.h"
 #include "tests/support/nm/FakeNetworkManager.h"
 
 // Numbers of NetworkManager's D-Bus API the tests compare with.
@@ -143,15 +143,11 @@ protected:
         return out;
     }
 
-    // An agent's answer reaches the fake outside the test's clock: wait, bounded, in real time.
+    // An agent's answer reaches the fake outside the test's clock: wait,
+    // bounded, for the device's next signals.
     bool WaitForState(const std::string& device, uint32_t state)
     {
-        for (int i = 0; i < 500; ++i) {
-            if (State(device) == state)
-                return true;
-            std::this_thread::sleep_for(std::chrono::milliseconds(10));
-        }
-        return false;
+        return WaitOnBus(nm.Client(), std::chrono::seconds(5), [&] { return State(device) == state; });
     }
 
     std::string ApPath(const std::string& device, const std::string& ssid, const std::string& bssid = "")

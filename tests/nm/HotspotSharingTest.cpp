@@ -9,6 +9,7 @@
 
 #include "nm/HotspotLeases.h"
 #include "tests/nm/HotspotNetwork.h"
+#include "tests/support/Wakeups.h"
 
 using namespace std::chrono_literals;
 using ::testing::StartsWith;
@@ -49,6 +50,9 @@ protected:
 TEST_F(HotspotSharingTest, PhonesLeaseReachTheInternetAndLeaveTheClientListWhenTheyRelease)
 {
     network->nm->Activate(CHotspotNetwork::SharedConnection(), CHotspotNetwork::AccessPoint, 20s);
+    // Its dnsmasq writes the lease file anew at every change.
+    CWakeups leasesWritten;
+    leasesWritten.Folder(network->nm->LeaseFolder());
     CLabPhone& phone1 = network->AddPhone("phone1", "02:5a:00:00:00:01");
     CLabPhone& phone2 = network->AddPhone("phone2", "02:5a:00:00:00:02");
     EXPECT_TRUE(ClientList().empty());
@@ -63,11 +67,11 @@ TEST_F(HotspotSharingTest, PhonesLeaseReachTheInternetAndLeaveTheClientListWhenT
     EXPECT_TRUE(phone1.Ping(CHotspotNetwork::Internet));
     EXPECT_TRUE(phone2.Ping(CHotspotNetwork::Internet));
 
-    WaitUntil([&] { return ClientList().size() == 2; }, 5s);
+    leasesWritten.Until([&] { return ClientList().size() == 2; }, 5s);
     EXPECT_THAT(ClientList(), UnorderedElementsAre("02:5a:00:00:00:01 " + address1 + " phone1",
                                                    "02:5a:00:00:00:02 " + address2 + " phone2"));
 
     phone2.Release();
-    WaitUntil([&] { return ClientList().size() == 1; }, 5s);
+    leasesWritten.Until([&] { return ClientList().size() == 1; }, 5s);
     EXPECT_THAT(ClientList(), UnorderedElementsAre("02:5a:00:00:00:01 " + address1 + " phone1"));
 }

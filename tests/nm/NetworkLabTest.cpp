@@ -11,6 +11,7 @@
 
 #include "tests/nm/HotspotNetwork.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wakeups.h"
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
@@ -77,9 +78,13 @@ TEST(NetworkLab, NetworkManagerSharingLeavesNothingOfItselfBehind)
     std::string folder;
     {
         CHotspotNetwork network;
+        CWakeups pidWritten;
+        pidWritten.Folder(network.nm->RunFolder());
         network.nm->Activate(CHotspotNetwork::SharedConnection(), CHotspotNetwork::AccessPoint, 20s);
         networkManager = network.nm->Pid();
-        dnsmasq = PidIn(network.nm->RunFolder() + "/nm-dnsmasq-wl0.pid");
+        // The hotspot may be up before its dnsmasq has written its pid file.
+        pidWritten.Until([&] { return Exists(dnsmasq = PidIn(network.nm->RunFolder() + "/nm-dnsmasq-wl0.pid")); },
+                         10s);
         folder = network.lab.Folder();
         EXPECT_EQ(OurNamespaces().size(), 3u);
         // What sharing brings up is there, but inside the lab only.
@@ -110,12 +115,9 @@ TEST(NetworkLab, DeletesWhatACrashedTestLeftBehind)
     CLabProcess daemon({FindSystemProgram("sleep"), "600"}, {left, {}, {}, ""});
     std::string leftFolder = std::filesystem::temp_directory_path() / (left + "AbC123");
     std::filesystem::create_directories(leftFolder + "/nm-pc/run");
-    auto inside = [&] {
-        std::vector<std::string> pids = {FindSystemProgram("ip"), "netns", "pids", left};
-        return RunLabCommand(pids, "", folder.File("pids.log")).output.find(std::to_string(daemon.Pid())) !=
-               std::string::npos;
-    };
-    ASSERT_TRUE(WaitUntil(inside, 5s));
+    std::vector<std::string> pids = {FindSystemProgram("ip"), "netns", "pids", left};
+    ASSERT_NE(RunLabCommand(pids, "", folder.File("pids.log")).output.find(std::to_string(daemon.Pid())),
+              std::string::npos);
 
     CNetworkLab lab;
     EXPECT_TRUE(daemon.WaitForExit(5s));

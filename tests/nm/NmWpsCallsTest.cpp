@@ -48,16 +48,19 @@ protected:
         ASSERT_TRUE(library->RT_Initialize(0));
     }
 
-    // The engine's polls, once a second on a real router: here as fast as it answers.
+    // The engine's polls, once a second on a real router.
     bool Polled(WpsCredential& credential)
     {
-        return WaitUntil(
-            [&] {
+        // Looked at after each of wpa_supplicant's signals, once the library's client has handled it too.
+        return bus->WaitForSignals(
+            "type='signal',sender='fi.w1.wpa_supplicant1'",
+            [&](sdbus::IConnection&) {
+                bus->Barrier();
                 int progress = 0;
                 char ssid[33] = {};
                 return library->RT_WSC_Connect(credential, progress, ssid);
             },
-            15s, 50ms);
+            15s);
     }
 
     std::unique_ptr<CNetworkLab> lab;

@@ -6,6 +6,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <cstring>
+#include <functional>
 #include <memory>
 
 #include "nm/CWpsClient.h"
@@ -24,6 +25,7 @@ const char* const RouterSsid = "Zarnwell router";
 const char* const Passphrase = "correct horse battery";
 const char* const AdapterPin = "12345670";
 const char* const Adapter = "wlan0";
+const char* const SupplicantSignals = "type='signal',sender='fi.w1.wpa_supplicant1'";
 const std::array<uint8_t, 6> AdapterMac = {0x02, 0x5a, 0x00, 0x00, 0x00, 0xaa};
 
 class WpsClientTest : public ::testing::Test {
@@ -53,10 +55,22 @@ protected:
         client = std::make_unique<CWpsClient>(bus->Address(), Adapter);
     }
 
-    // What the engine's polls would see, within `limit`.
-    bool Received(CWpsReceived& received, std::chrono::milliseconds limit = 15s)
+    // What the engine's polls would see, within `limit`: looked at after
+    // each of wpa_supplicant's signals, once the client has handled it too.
+    bool AfterSignals(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s)
     {
-        return WaitUntil([&] { return client->TakeCredential(received); }, limit, 50ms);
+        return bus->WaitForSignals(
+            SupplicantSignals,
+            [&](sdbus::IConnection&) {
+                bus->Barrier();
+                return done();
+            },
+            limit);
+    }
+
+    bool Received(CWpsReceived& received)
+    {
+        return AfterSignals([&] { return client->TakeCredential(received); });
     }
 
     bool ProcessCredentials()
@@ -147,7 +161,7 @@ TEST_F(WpsClientTest, AWrongPinAtTheRouterGivesNoCredential)
     ASSERT_TRUE(client->StartPin(AdapterPin).Ok());
     registrar->EnterPin("87654325");
 
-    ASSERT_TRUE(WaitUntil([&] { return client->Failures() > 0; }, 15s)) << Logs();
+    ASSERT_TRUE(AfterSignals([&] { return client->Failures() > 0; })) << Logs();
     CWpsReceived received;
     EXPECT_FALSE(client->TakeCredential(received));
     EXPECT_TRUE(client->Cancel().Ok());

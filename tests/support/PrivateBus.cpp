@@ -4,11 +4,11 @@
 #include <sys/un.h>
 #include <unistd.h>
 
-#include <chrono>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
+
+#include "tests/support/Wakeups.h"
 
 namespace {
 
@@ -38,15 +38,15 @@ CPrivateBus::CPrivateBus()
                                               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
                                               "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n"
                                               "  </policy>\n</busconfig>\n";
+    CWakeups wakeups;
+    wakeups.Folder(folder.Path());
     daemon = std::make_unique<CSpawnedProcess>(
-        std::vector<std::string>{"/usr/bin/dbus-daemon", "--nofork", "--nopidfile", "--config-file=" + folder.File("bus.conf")},
+        std::vector<std::string>{"/usr/bin/dbus-daemon", "--nofork", "--nopidfile", "--print-address",
+                                 "--config-file=" + folder.File("bus.conf")},
         std::vector<std::string>{"PATH=/usr/bin:/bin"}, folder.File("bus.log"));
-    // Bounded: the daemon listens within moments or has failed.
-    for (int i = 0; i < 500 && !Accepts(socketPath); ++i) {
-        if (!daemon->Running())
-            throw std::runtime_error("dbus-daemon ended at start, see " + folder.File("bus.log"));
-        std::this_thread::sleep_for(std::chrono::milliseconds(20));
-    }
-    if (!Accepts(socketPath))
-        throw std::runtime_error("dbus-daemon does not listen on " + socketPath);
+    wakeups.Exit(daemon->Pid());
+    // Once it listens it writes its address to its log in the folder; or it ends.
+    if (!wakeups.Until([&] { return Accepts(socketPath) || !daemon->Running(); }, std::chrono::seconds(10)) ||
+        !Accepts(socketPath))
+        throw std::runtime_error("dbus-daemon does not listen on " + socketPath + ", see " + folder.File("bus.log"));
 }

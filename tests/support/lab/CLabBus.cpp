@@ -6,27 +6,26 @@
 #include <stdexcept>
 
 #include "nm/BusConnection.h"
+#include "tests/support/Wakeups.h"
 #include "tests/support/lab/CNetworkLab.h"
 
 using namespace std::chrono_literals;
 
 namespace {
 
-bool HasOwner(const std::string& address, const std::string& name)
+const char* const DaemonName = "org.freedesktop.DBus";
+const char* const DaemonPath = "/org/freedesktop/DBus";
+
+bool HasOwner(sdbus::IConnection& connection, const std::string& name)
 {
-    try {
-        auto connection = ConnectToBus(address);
-        auto bus = sdbus::createProxy(*connection, "org.freedesktop.DBus", "/org/freedesktop/DBus");
-        bool owned = false;
-        bus->callMethod("NameHasOwner")
-            .onInterface("org.freedesktop.DBus")
-            .withTimeout(1s)
-            .withArguments(name)
-            .storeResultsTo(owned);
-        return owned;
-    } catch (const sdbus::Error&) {
-        return false;
-    }
+    bool owned = false;
+    sdbus::createProxy(connection, DaemonName, DaemonPath)
+        ->callMethod("NameHasOwner")
+        .onInterface(DaemonName)
+        .withTimeout(1s)
+        .withArguments(name)
+        .storeResultsTo(owned);
+    return owned;
 }
 
 } // namespace
@@ -69,16 +68,60 @@ CLabBus::CLabBus(CNetworkLab& lab, const std::string& role, const std::vector<st
     std::string program = FindSystemProgram("dbus-daemon");
     if (program.empty())
         throw std::runtime_error("lab: dbus-daemon is not installed (scripts/deps installs it)");
+    // Once it listens it writes its address to its log, beside its socket.
+    CWakeups started;
+    started.Folder(lab.Folder());
     daemon = std::make_unique<CLabProcess>(
-        std::vector<std::string>{program, "--config-file=" + config, "--nofork", "--nopidfile", "--nosyslog"},
+        std::vector<std::string>{program, "--config-file=" + config, "--nofork", "--nopidfile", "--nosyslog",
+                                 "--print-address"},
         CLabProcessOptions{"", {}, {"PATH=/usr/bin:/bin"}, lab.File(role + "-bus.log")});
-    if (!WaitUntil([&] { return HasOwner(address, "org.freedesktop.DBus"); }, 10s, 20ms))
+    started.Exit(daemon->Pid());
+    auto listening = [&] {
+        try {
+            return HasOwner(*ConnectToBus(address), DaemonName);
+        } catch (const sdbus::Error&) {
+            return false;
+        }
+    };
+    if (!started.Until([&] { return listening() || !daemon->Running(); }, 10s) || !daemon->Running())
         throw std::runtime_error("lab: the " + role + " bus did not start: " +
                                  ReadTextFile(lab.File(role + "-bus.log")));
 }
 
 void CLabBus::WaitForName(const std::string& name, std::chrono::milliseconds limit)
 {
-    if (!WaitUntil([&] { return HasOwner(address, name); }, limit, 20ms))
+    std::string owner = std::string("type='signal',sender='") + DaemonName +
+                        "',member='NameOwnerChanged',arg0='" + name + "'";
+    if (!WaitForSignals(owner, [&](sdbus::IConnection& connection) { return HasOwner(connection, name); }, limit))
         throw std::runtime_error("lab: nobody took " + name + " on the bus in time");
+}
+
+bool CLabBus::WaitForSignals(const std::string& match, const std::function<bool(sdbus::IConnection&)>& done,
+                             std::chrono::milliseconds limit)
+{
+    auto connection = ConnectToBus(address);
+    auto slot = connection->addMatch(match, [](sdbus::Message&) {});
+    return WaitOnBus(*connection, limit, [&] { return done(*connection); });
+}
+
+void CLabBus::Barrier()
+{
+    auto connection = ConnectToBus(address);
+    std::vector<std::string> names;
+    sdbus::createProxy(*connection, DaemonName, DaemonPath)
+        ->callMethod("ListNames")
+        .onInterface(DaemonName)
+        .storeResultsTo(names);
+    for (const std::string& name : names) {
+        if (name[0] != ':' || name == connection->getUniqueName())
+            continue;
+        try {
+            sdbus::createProxy(*connection, name, "/")
+                ->callMethod("Ping")
+                .onInterface("org.freedesktop.DBus.Peer")
+                .withTimeout(1s);
+        } catch (const sdbus::Error&) {
+            // Refused by the policy, or gone: nothing of it to wait for.
+        }
+    }
 }

@@ -10,6 +10,7 @@
 #include <fstream>
 
 #include "nm/BusConnection.h"
+#include "tests/support/Wakeups.h"
 #include "tests/support/lab/CLabBus.h"
 #include "tests/support/lab/CNetworkLab.h"
 
@@ -20,6 +21,7 @@ namespace {
 const char* const Service = "org.freedesktop.NetworkManager";
 const char* const ManagerPath = "/org/freedesktop/NetworkManager";
 const char* const SettingsPath = "/org/freedesktop/NetworkManager/Settings";
+const char* const NetworkManagerSignals = "type='signal',sender='org.freedesktop.NetworkManager'";
 
 constexpr uint32_t DeviceDisconnected = 30;
 constexpr uint32_t ActiveActivated = 2;
@@ -34,7 +36,7 @@ std::string Tail(const std::string& text, size_t size = 3000)
 
 CLabNetworkManager::CLabNetworkManager(CNetworkLab& lab, const CLabNamespace& space, CLabBus& bus,
                                        const std::vector<std::string>& unmanaged)
-    : folder(lab.File("nm-" + space.Role()))
+    : bus(bus), folder(lab.File("nm-" + space.Role()))
 {
     std::string program = FindSystemProgram("NetworkManager");
     if (program.empty())
@@ -101,9 +103,11 @@ CLabNetworkManager::CLabNetworkManager(CNetworkLab& lab, const CLabNamespace& sp
     }
     connection = ConnectToBus(bus.Address());
     connection->setMethodCallTimeout(10s);
-    // It takes its bus name before it has exported every object: its settings answer last.
-    bool exported = WaitUntil(
-        [&] {
+    // It takes its bus name before it has exported every object: its settings
+    // answer last, announced as every object it exports.
+    bool exported = bus.WaitForSignals(
+        NetworkManagerSignals,
+        [&](sdbus::IConnection&) {
             try {
                 std::vector<sdbus::ObjectPath> paths;
                 sdbus::createProxy(*connection, Service, "/org/freedesktop/NetworkManager/Settings")
@@ -115,7 +119,7 @@ CLabNetworkManager::CLabNetworkManager(CNetworkLab& lab, const CLabNamespace& sp
                 return false;
             }
         },
-        20s, 20ms);
+        20s);
     if (!exported)
         throw Failure("did not export its settings");
 }
@@ -146,10 +150,12 @@ void CLabNetworkManager::Stop()
     for (pid_t helper : helpers) {
         if (helper <= 0)
             continue;
+        CWakeups ended;
+        ended.Exit(helper);
         auto reaped = [helper] { return waitpid(helper, nullptr, WNOHANG) != 0; };
-        if (!WaitUntil(reaped, 5s, 10ms)) {
+        if (!ended.Until(reaped, 5s)) {
             kill(helper, SIGKILL);
-            WaitUntil(reaped, 5s, 10ms);
+            ended.Until(reaped, 5s);
         }
     }
 }
@@ -191,8 +197,9 @@ void CLabNetworkManager::Activate(const CNmSettings& settings, const std::string
     auto manager = Proxy(ManagerPath);
     sdbus::ObjectPath device;
     // The interface is managed once NetworkManager has taken it in.
-    bool managed = WaitUntil(
-        [&] {
+    bool managed = bus.WaitForSignals(
+        NetworkManagerSignals,
+        [&](sdbus::IConnection&) {
             try {
                 manager->callMethod("GetDeviceByIpIface")
                     .onInterface(Service)
@@ -204,7 +211,7 @@ void CLabNetworkManager::Activate(const CNmSettings& settings, const std::string
                 return false;
             }
         },
-        limit, 50ms);
+        limit);
     if (!managed)
         throw Failure("did not take " + interfaceName + " in");
 
@@ -214,8 +221,9 @@ void CLabNetworkManager::Activate(const CNmSettings& settings, const std::string
         .withArguments(settings, device, sdbus::ObjectPath("/"))
         .storeResultsTo(connectionPath, active);
     uint32_t state = 0;
-    bool activated = WaitUntil(
-        [&] {
+    bool activated = bus.WaitForSignals(
+        NetworkManagerSignals,
+        [&](sdbus::IConnection&) {
             try {
                 state = Proxy(active)->getProperty("State").onInterface(std::string(Service) + ".Connection.Active");
             } catch (const sdbus::Error&) {
@@ -223,7 +231,7 @@ void CLabNetworkManager::Activate(const CNmSettings& settings, const std::string
             }
             return state == ActiveActivated || state == ActiveDeactivated;
         },
-        limit, 50ms);
+        limit);
     if (!activated || state != ActiveActivated)
         throw Failure("did not activate the connection on " + interfaceName);
 }

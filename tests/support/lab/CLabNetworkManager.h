@@ -54,6 +54,7 @@ private:
     std::unique_ptr<sdbus::IProxy> Proxy(const std::string& path);
     std::runtime_error Failure(const std::string& what) const;
 
+    CLabBus& bus;
     std::string folder;
     std::unique_ptr<CLabProcess> daemon;
     std::unique_ptr<sdbus::IConnection> connection;

@@ -6,6 +6,7 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "tests/support/Wakeups.h"
 #include "tests/support/lab/CNetworkLab.h"
 
 using namespace std::chrono_literals;
@@ -64,8 +65,11 @@ std::string CLabPhone::Lease(std::chrono::milliseconds limit)
 {
     if (!client)
         StartDhcp();
+    // Its script writes the lease into the lab's folder; or the client ends.
+    CWakeups leased;
+    leased.Folder(lab.Folder()).Exit(client->Pid());
     std::string address;
-    WaitUntil([&] { return !(address = LeasedAddress()).empty(); }, limit, 50ms);
+    leased.Until([&] { return !(address = LeasedAddress()).empty(); }, limit);
     return address;
 }
 

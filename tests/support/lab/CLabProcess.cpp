@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sched.h>
+#include <poll.h>
 #include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/wait.h>
@@ -12,6 +13,8 @@
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "tests/support/Wakeups.h"
 
 using namespace std::chrono_literals;
 
@@ -29,6 +32,7 @@ struct CChildPlan {
     int netnsFd = -1;
     int logFd = -1;
     int nullFd = -1;
+    int execFd = -1; // closed by a successful exec, or by the child's end
 };
 
 [[noreturn]] void FailInChild(const char* what)
@@ -74,7 +78,10 @@ struct CChildPlan {
             if (mount(m.source.c_str(), m.target.c_str(), nullptr, MS_BIND | MS_REC, nullptr) != 0)
                 FailInChild(m.target.c_str());
     }
-    close_range(3, ~0U, 0);
+    // Kept as the only descriptor beyond the standard three, closed by exec.
+    if (dup2(plan.execFd, 3) != 3 || fcntl(3, F_SETFD, FD_CLOEXEC) != 0)
+        FailInChild("keep the start's pipe");
+    close_range(4, ~0U, 0);
     execve(plan.argv[0], plan.argv.data(), plan.environment.data());
     FailInChild(plan.argv[0]);
 }
@@ -103,17 +110,33 @@ CLabProcess::CLabProcess(std::vector<std::string> argv, CLabProcessOptions optio
     plan.nullFd = open("/dev/null", O_RDWR | O_CLOEXEC);
     if (!options.netns.empty())
         plan.netnsFd = open(("/run/netns/" + options.netns).c_str(), O_RDONLY | O_CLOEXEC);
-    bool ready = plan.logFd >= 0 && plan.nullFd >= 0 && (options.netns.empty() || plan.netnsFd >= 0);
+    int started[2] = {-1, -1};
+    bool ready = plan.logFd >= 0 && plan.nullFd >= 0 && (options.netns.empty() || plan.netnsFd >= 0) &&
+                 pipe2(started, O_CLOEXEC) == 0;
+    plan.execFd = started[1];
     if (ready) {
         pid = fork();
         if (pid == 0)
             RunChild(plan);
     }
-    for (int fd : {plan.logFd, plan.nullFd, plan.netnsFd})
+    int forkError = errno;
+    for (int fd : {plan.logFd, plan.nullFd, plan.netnsFd, started[1]})
         if (fd >= 0)
             close(fd);
-    if (!ready || pid < 0)
-        throw std::runtime_error("lab: cannot start " + argv0 + " (" + std::strerror(errno) + ")");
+    if (!ready || pid < 0) {
+        if (started[0] >= 0)
+            close(started[0]);
+        throw std::runtime_error("lab: cannot start " + argv0 + " (" + std::strerror(forkError) + ")");
+    }
+    // Returns once the program runs, in its namespace (or the child ended
+    // trying): whatever the test does next meets the program, not its start.
+    pollfd end = {started[0], POLLIN, 0};
+    char nothing;
+    while (poll(&end, 1, 10000) < 0 && errno == EINTR) {
+    }
+    while (read(started[0], &nothing, 1) < 0 && errno == EINTR) {
+    }
+    close(started[0]);
 }
 
 CLabProcess::~CLabProcess()
@@ -141,7 +164,10 @@ void CLabProcess::Signal(int signal)
 
 std::optional<int> CLabProcess::WaitForExit(std::chrono::milliseconds limit)
 {
-    if (WaitUntil([&] { return !Running(); }, limit, 5ms))
+    CWakeups ended;
+    if (pid > 0)
+        ended.Exit(pid);
+    if (ended.Until([&] { return !Running(); }, limit))
         return status;
     return std::nullopt;
 }

@@ -5,7 +5,6 @@
 #include <chrono>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
 
 // A file or folder of the test's laid over one of the machine's, seen only by
@@ -28,7 +27,8 @@ struct CLabProcessOptions {
 
 // A program the lab runs, started with `argv` (argv[0] a full path; never
 // through a shell). It dies with the test process (SIGKILL when the thread
-// that started it ends), and is ended by its id when this object goes.
+// that started it ends), and is ended by its id when this object goes. The
+// constructor returns once the program runs.
 class CLabProcess {
 public:
     CLabProcess(std::vector<std::string> argv, CLabProcessOptions options); // throws std::runtime_error
@@ -66,20 +66,6 @@ CLabCommandResult RunLabCommand(const std::vector<std::string>& argv, const std:
 // The full path of a system program, from the system's own folders only;
 // empty when it is not installed.
 std::string FindSystemProgram(const std::string& name);
-
-// Polls `done` every `step` until it holds or `limit` passes; whether it held.
-template <typename Predicate>
-bool WaitUntil(Predicate done, std::chrono::milliseconds limit,
-               std::chrono::milliseconds step = std::chrono::milliseconds(20))
-{
-    auto deadline = std::chrono::steady_clock::now() + limit;
-    while (!done()) {
-        if (std::chrono::steady_clock::now() >= deadline)
-            return false;
-        std::this_thread::sleep_for(step);
-    }
-    return true;
-}
 
 // A file's text; empty when it cannot be read.
 std::string ReadTextFile(const std::string& path);

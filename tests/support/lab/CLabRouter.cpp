@@ -10,6 +10,7 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/support/Wakeups.h"
 #include "tests/support/lab/CNetworkLab.h"
 
 using namespace std::chrono_literals;
@@ -90,9 +91,15 @@ CLabRouter::CLabRouter(CNetworkLab& lab, const CLabNamespace& space, const std::
     }
     file.close();
 
+    // It answers once its control socket is in the folder; or it ends.
+    std::filesystem::create_directories(controlFolder);
+    CWakeups started;
+    started.Folder(controlFolder);
     daemon = std::make_unique<CLabProcess>(std::vector<std::string>{program, config},
                                            CLabProcessOptions{space.Name(), {}, {"PATH=/usr/sbin:/usr/bin"}, logFile});
-    if (!WaitUntil([&] { return daemon->Running() && Command("PING") == "PONG\n"; }, 10s, 50ms))
+    started.Exit(daemon->Pid());
+    auto answers = [&] { return std::filesystem::exists(controlFolder + "/" + interfaceName) && Command("PING") == "PONG\n"; };
+    if (!started.Until([&] { return answers() || !daemon->Running(); }, 10s) || !daemon->Running())
         throw std::runtime_error("lab: hostapd did not start; its log:\n" + Log());
 }
 

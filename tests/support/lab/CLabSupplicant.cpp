@@ -5,7 +5,6 @@
 #include <fstream>
 #include <stdexcept>
 
-#include "nm/BusConnection.h"
 #include "tests/support/lab/CLabBus.h"
 #include "tests/support/lab/CNetworkLab.h"
 
@@ -27,13 +26,14 @@ CLabSupplicant::CLabSupplicant(CNetworkLab& lab, const CLabNamespace& space, CLa
         std::vector<std::string>{program, "-Dwired", "-i", interfaceName, "-c", config, "-u"},
         CLabProcessOptions{space.Name(), {}, {"DBUS_SYSTEM_BUS_ADDRESS=" + bus.Address(), "PATH=/usr/sbin:/usr/bin"},
                            logFile});
-    // Ready once it runs the interface, or once the bus refuses to ask it.
-    bool ready = WaitUntil(
-        [&] {
+    // Ready once it runs the interface, or once the bus refuses to ask it:
+    // its name and the interface come with signals.
+    bool ready = bus.WaitForSignals(
+        "type='signal'",
+        [&](sdbus::IConnection& connection) {
             try {
-                auto connection = ConnectToBus(bus.Address());
                 sdbus::ObjectPath path;
-                sdbus::createProxy(*connection, "fi.w1.wpa_supplicant1", "/fi/w1/wpa_supplicant1")
+                sdbus::createProxy(connection, "fi.w1.wpa_supplicant1", "/fi/w1/wpa_supplicant1")
                     ->callMethod("GetInterface")
                     .onInterface("fi.w1.wpa_supplicant1")
                     .withTimeout(1s)
@@ -44,7 +44,7 @@ CLabSupplicant::CLabSupplicant(CNetworkLab& lab, const CLabNamespace& space, CLa
                 return error.getName() == "org.freedesktop.DBus.Error.AccessDenied";
             }
         },
-        10s, 50ms);
+        10s);
     if (!ready)
         throw std::runtime_error("lab: wpa_supplicant did not start; its log:\n" + Log());
 }

@@ -12,6 +12,7 @@
 #include <stdexcept>
 
 #include "tests/support/TempDir.h"
+#include "tests/support/Wakeups.h"
 
 using namespace std::chrono_literals;
 
@@ -100,9 +101,12 @@ void CNetworkLab::DeleteNamespace(const std::string& name)
 {
     std::string log = File("delete-" + name + ".log");
     // What the lab's daemons started and left (by its id), then the namespace.
-    for (pid_t pid : NamespacePids(name, log))
+    CWakeups ended;
+    for (pid_t pid : NamespacePids(name, log)) {
+        ended.Exit(pid);
         kill(pid, SIGKILL);
-    WaitUntil([&] { return NamespacePids(name, log).empty(); }, 5s, 50ms);
+    }
+    ended.Until([&] { return NamespacePids(name, log).empty(); }, 5s);
     RunLabCommand({IpProgram(), "netns", "del", name}, "", log);
 }
 

@@ -4,7 +4,8 @@
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
-#include <thread>
+
+#include "nm/BusConnection.h"
 
 namespace {
 
@@ -26,6 +27,8 @@ CFakeNetworkManager::CFakeNetworkManager(const std::string& worldJson)
     std::filesystem::create_directories(StateFolder());
     client = sdbus::createSessionBusConnectionWithAddress(bus.Address());
     control = sdbus::createProxy(*client, NetworkManagerName, ControlPath);
+    control->uponSignal("Ready").onInterface(ControlInterface).call([this] { ready = true; });
+    control->finishRegistration();
     Start();
 }
 
@@ -38,6 +41,7 @@ void CFakeNetworkManager::Start()
 {
     if (Running())
         return;
+    ready = false;
     const std::string parameters =
         R"({"state_dir": ")" + StateFolder() + R"(", "world": ")" + folder.File("world.json") + R"("})";
     process = std::make_unique<CSpawnedProcess>(
@@ -52,19 +56,11 @@ void CFakeNetworkManager::Start()
 
 void CFakeNetworkManager::WaitUntilServing()
 {
-    // dbusmock takes the name before the template has built NetworkManager's objects;
-    // the control interface answers only once all of them are there.
-    for (int i = 0; i < 1000; ++i) {
-        if (!process->Running())
-            throw std::runtime_error("the test NetworkManager ended at start:\n" + ReadFile(folder.File("fake.out")));
-        try {
-            Now();
-            return;
-        } catch (const sdbus::Error&) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(20));
-        }
-    }
-    throw std::runtime_error("the test NetworkManager does not answer:\n" + ReadFile(folder.File("fake.out")));
+    // dbusmock takes the name before the template has built NetworkManager's
+    // objects; the template says Ready once all of them are there.
+    WaitOnBus(*client, std::chrono::seconds(20), [&] { return ready || !process->Running(); });
+    if (!ready)
+        throw std::runtime_error("the test NetworkManager does not serve:\n" + ReadFile(folder.File("fake.out")));
 }
 
 void CFakeNetworkManager::Stop()

@@ -88,4 +88,5 @@ private:
     std::unique_ptr<CSpawnedProcess> process;
     std::unique_ptr<sdbus::IConnection> client;
     std::unique_ptr<sdbus::IProxy> control;
+    bool ready = false; // the fake said it serves, since it was last started
 };

@@ -24,4 +24,5 @@ SYSTEM_BUS = True
 
 
 def load(mock, parameters):
-    control.TestWorld(fake.start(mock, parameters))
+    # dbusmock owns the name before this runs: Ready tells when it serves.
+    control.TestWorld(fake.start(mock, parameters)).Ready()

@@ -33,6 +33,10 @@ class TestWorld(dbus.service.Object):
         super().__init__(fake.bus_name, PATH)
         self.fake = fake
 
+    @dbus.service.signal(INTERFACE)
+    def Ready(self):
+        """Every object of NetworkManager is there: a client may begin."""
+
     def _change(self, action):
         """Runs a change of the world as one operation and tells the devices."""
         with self.fake.operation():
