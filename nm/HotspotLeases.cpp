@@ -10,11 +10,12 @@
 #include <charconv>
 #include <cstring>
 
+#include "platform/MacText.h"
+
 namespace {
 
 constexpr size_t MaxInterfaceName = 15; // the kernel's IFNAMSIZ less the terminator
 constexpr size_t MaxNameLength = 63;
-constexpr size_t MacTextLength = 17;    // xx:xx:xx:xx:xx:xx
 constexpr size_t MaxAddressText = 15;   // ddd.ddd.ddd.ddd
 
 // The kernel's own rule for interface names, so that a name never leads out
@@ -28,39 +29,12 @@ bool UsableInterfaceName(const std::string& name)
     });
 }
 
-int HexValue(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
-
 bool ParseExpiry(std::string_view text, int64_t& expiry)
 {
     if (text.empty() || !std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; }))
         return false;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), expiry);
     return error == std::errc() && end == text.data() + text.size();
-}
-
-// dnsmasq writes an Ethernet address bare and any other hardware type with
-// its number in front ("06-..."): only the bare 6-byte form is a phone's MAC.
-bool ParseMac(std::string_view text, std::array<uint8_t, 6>& mac)
-{
-    if (text.size() != MacTextLength)
-        return false;
-    for (size_t i = 0; i < mac.size(); ++i) {
-        int high = HexValue(text[3 * i]);
-        int low = HexValue(text[3 * i + 1]);
-        if (high < 0 || low < 0 || (i + 1 < mac.size() && text[3 * i + 2] != ':'))
-            return false;
-        mac[i] = uint8_t(high << 4 | low);
-    }
-    return true;
 }
 
 bool ParseAddress(std::string_view text, std::array<uint8_t, 4>& address)
@@ -91,7 +65,9 @@ bool ParseLine(std::string_view line, int64_t now, CHotspotLease& lease)
         field = line.substr(0, space);
         line.remove_prefix(space == std::string_view::npos ? line.size() : space + 1);
     }
-    if (!ParseExpiry(fields[0], lease.expiry) || !ParseMac(fields[1], lease.mac) ||
+    // dnsmasq writes an Ethernet address bare and any other hardware type with
+    // its number in front ("06-..."): only the bare 6-byte form is a phone's MAC.
+    if (!ParseExpiry(fields[0], lease.expiry) || !ParseMac(fields[1], lease.mac.data()) ||
         !ParseAddress(fields[2], lease.address))
         return false;
     if (lease.expiry != 0 && lease.expiry <= now)

@@ -17,6 +17,7 @@
 #include "nm/HotspotDnsmasq.h"
 #include "nm/NmNames.h"
 #include "nm/NmRecords.h"
+#include "platform/MacText.h"
 
 namespace {
 

@@ -4,13 +4,9 @@
 #include <cstring>
 
 #include "nm/NmNames.h"
+#include "platform/MacText.h"
 
 namespace {
-
-int HexDigit(char c)
-{
-    return c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-}
 
 uint32_t Ciphers(uint32_t flags, uint32_t tkip, uint32_t ccmp)
 {
@@ -18,22 +14,6 @@ uint32_t Ciphers(uint32_t flags, uint32_t tkip, uint32_t ccmp)
 }
 
 } // namespace
-
-bool ParseMac(const std::string& text, uint8_t* out)
-{
-    if (text.size() != 17)
-        return false;
-    uint8_t mac[6];
-    for (size_t i = 0; i < 6; ++i) {
-        int high = HexDigit(text[i * 3]);
-        int low = HexDigit(text[i * 3 + 1]);
-        if (high < 0 || low < 0 || (i < 5 && text[i * 3 + 2] != ':'))
-            return false;
-        mac[i] = uint8_t(high * 16 + low);
-    }
-    std::memcpy(out, mac, sizeof mac);
-    return true;
-}
 
 int ChannelOf(uint32_t frequency)
 {

@@ -9,9 +9,6 @@
 
 // NetworkManager's access points in the driver library's terms.
 
-// "aa:bb:cc:dd:ee:ff" into six bytes; false (and `out` untouched) for anything else.
-bool ParseMac(const std::string& text, uint8_t* out);
-
 // The channel of a frequency in MHz, 0 when it is none of 2.4, 5 or 6 GHz.
 int ChannelOf(uint32_t frequency);
 

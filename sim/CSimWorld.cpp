@@ -6,6 +6,7 @@
 
 #include "adapter/driver_library/DeviceBroadcast.h"
 #include "adapter/driver_library/WpsPin.h"
+#include "platform/MacText.h"
 
 CSimWorld::CSimWorld(CClock& clock) : clock(clock)
 {
@@ -60,7 +61,7 @@ int CSimWorld::RemoveNetworks(std::string_view ssidOrBssid)
 {
     std::lock_guard lock(mutex);
     std::array<uint8_t, 6> bssid{};
-    bool byBssid = SimParseMac(ssidOrBssid, bssid);
+    bool byBssid = ParseMac(ssidOrBssid, bssid.data(), ":-");
     auto doomed = [&](const SimNetwork& n) { return byBssid ? n.bssid == bssid : n.ssid == ssidOrBssid; };
     if (link.Active()) {
         SimNetwork* linked = FindLocked(link.Bssid());
@@ -177,7 +178,7 @@ constexpr Ms WalkTime{120000};
 SimNetwork* CSimWorld::FindRegistrarLocked(std::string_view ssidOrBssid, std::string& error)
 {
     std::array<uint8_t, 6> bssid{};
-    bool byBssid = SimParseMac(ssidOrBssid, bssid);
+    bool byBssid = ParseMac(ssidOrBssid, bssid.data(), ":-");
     for (SimNetwork& n : networks)
         if ((byBssid ? n.bssid == bssid : n.ssid == ssidOrBssid) && n.wps)
             return &n;

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "platform/AsciiCase.h"
+#include "platform/MacText.h"
 #include "sim/SimNetwork.h"
 
 namespace {
@@ -45,7 +46,7 @@ bool SimAdapterSettings::Set(std::string_view rawKey, std::string_view value, st
     if (key == "dhcp_delay_ms")
         return ParseMs(value, dhcpDelay, error, key);
     if (key == "mac") {
-        if (!SimParseMac(value, mac)) {
+        if (!ParseMac(value, mac.data(), ":-")) {
             error = "mac must look like 00:11:22:33:44:55";
             return false;
         }

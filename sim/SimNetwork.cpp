@@ -8,19 +8,9 @@
 #include <cstring>
 
 #include "platform/AsciiCase.h"
+#include "platform/MacText.h"
 
 namespace {
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    return -1;
-}
 
 bool ParseInt(std::string_view value, int low, int high, int& out, std::string& error, std::string_view key)
 {
@@ -69,22 +59,6 @@ bool SimDerivePmk(std::string_view passphrase, std::string_view ssid, std::array
     return PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), int(passphrase.size()),
                                   reinterpret_cast<const unsigned char*>(ssid.data()), int(ssid.size()), 4096,
                                   int(out.size()), out.data()) == 1;
-}
-
-bool SimParseMac(std::string_view text, std::array<uint8_t, 6>& out)
-{
-    if (text.size() != 17)
-        return false;
-    std::array<uint8_t, 6> mac{};
-    for (int i = 0; i < 6; ++i) {
-        int high = HexDigit(text[i * 3]);
-        int low = HexDigit(text[i * 3 + 1]);
-        if (high < 0 || low < 0 || (i < 5 && text[i * 3 + 2] != ':' && text[i * 3 + 2] != '-'))
-            return false;
-        mac[i] = uint8_t(high * 16 + low);
-    }
-    out = mac;
-    return true;
 }
 
 std::string SimMacText(const std::array<uint8_t, 6>& mac)
@@ -313,7 +287,7 @@ bool SimNetwork::Set(std::string_view rawKey, std::string_view value, std::strin
             return false;
         }
     } else if (key == "bssid") {
-        if (!SimParseMac(value, bssid)) {
+        if (!ParseMac(value, bssid.data(), ":-")) {
             error = "bssid must look like 00:11:22:33:44:55";
             return false;
         }

@@ -100,7 +100,6 @@ private:
 // not 8 to 63 bytes or an SSID above 32 bytes, which no station can use.
 bool SimDerivePmk(std::string_view passphrase, std::string_view ssid, std::array<uint8_t, 32>& out);
 
-bool SimParseMac(std::string_view text, std::array<uint8_t, 6>& out);
 std::string SimMacText(const std::array<uint8_t, 6>& mac);
 // Hexadecimal digits in pairs; false for an odd count or another character.
 bool SimParseHex(std::string_view text, std::string& bytes);

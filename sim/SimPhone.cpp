@@ -1,6 +1,7 @@
 #include "sim/SimPhone.h"
 
 #include "platform/AsciiCase.h"
+#include "platform/MacText.h"
 
 bool SimPhone::Set(std::string_view rawKey, std::string_view value, std::string& error)
 {
@@ -14,7 +15,7 @@ bool SimPhone::Set(std::string_view rawKey, std::string_view value, std::string&
         return true;
     }
     if (key == "mac") {
-        if (!SimParseMac(value, mac)) {
+        if (!ParseMac(value, mac.data(), ":-")) {
             error = "mac must look like 00:11:22:33:44:55";
             return false;
         }

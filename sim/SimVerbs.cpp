@@ -2,6 +2,7 @@
 
 #include <limits>
 
+#include "platform/MacText.h"
 #include "sim/CSimWorld.h"
 #include "sim/SimCommand.h"
 
@@ -45,7 +46,7 @@ std::string Describe(const SimNetworkState& state)
 std::string SetNetwork(CSimWorld& world, const std::string& bssidText, const Settings& settings)
 {
     std::array<uint8_t, 6> bssid{};
-    if (!SimParseMac(bssidText, bssid))
+    if (!ParseMac(bssidText, bssid.data(), ":-"))
         return "error: " + SimQuoted(bssidText) + " is not a bssid";
     std::string error;
     if (!world.SetNetwork(bssid, settings, error))

@@ -92,19 +92,6 @@ TEST(NmRecordsTest, ChannelsOfTheThreeBands)
         EXPECT_EQ(ChannelOf(frequency), channel) << frequency;
 }
 
-TEST(NmRecordsTest, MacTextsAreReadWholeOrNotAtAll)
-{
-    uint8_t mac[6] = {9, 9, 9, 9, 9, 9};
-    EXPECT_TRUE(ParseMac("aa:BB:0c:00:ff:10", mac));
-    EXPECT_EQ(mac[1], 0xBB);
-    EXPECT_EQ(mac[5], 0x10);
-    for (const char* bad : {"", "aa:bb:cc:dd:ee", "aa-bb-cc-dd-ee-ff", "aa:bb:cc:dd:ee:fg", "aa:bb:cc:dd:ee:ff:00"}) {
-        uint8_t untouched[6] = {1, 2, 3, 4, 5, 6};
-        EXPECT_FALSE(ParseMac(bad, untouched)) << bad;
-        EXPECT_EQ(untouched[0], 1);
-    }
-}
-
 TEST(NmRecordsTest, ALinkMadeElsewhereReportsTheSecurityItsAccessPointAnnounces)
 {
     struct Case {

@@ -1,0 +1,31 @@
+#include "platform/MacText.h"
+
+#include <cstring>
+
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    return -1;
+}
+
+bool ParseMac(std::string_view text, uint8_t* out, std::string_view separators)
+{
+    constexpr size_t Bytes = 6;
+    if (text.size() != Bytes * 3 - 1)
+        return false;
+    uint8_t mac[Bytes];
+    for (size_t i = 0; i < Bytes; ++i) {
+        int high = HexDigit(text[i * 3]);
+        int low = HexDigit(text[i * 3 + 1]);
+        if (high < 0 || low < 0 || (i + 1 < Bytes && separators.find(text[i * 3 + 2]) == std::string_view::npos))
+            return false;
+        mac[i] = uint8_t(high << 4 | low);
+    }
+    std::memcpy(out, mac, Bytes);
+    return true;
+}
