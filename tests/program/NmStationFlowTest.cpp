@@ -134,8 +134,7 @@ TEST_F(NmStationMoreFlowsTest, AHiddenNetworkJoinsByManualAddAndItsNameIsAskedFo
 TEST_F(NmStationMoreFlowsTest, DisconnectHoldsAndNetworkManagerDoesNotJoinAgainAlone)
 {
     At(20000ms, [&] {
-        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
-        ClickNetwork("Lindqvist Home");
+        JoinWithKey("Lindqvist Home", u"correct horse battery");
     });
     At(40000ms, [&] {
         ASSERT_EQ(Link(), LinkConnected);
@@ -204,8 +203,7 @@ TEST_F(NmStationMoreFlowsTest, TheStickPulledWhileConnectingEndsTheFlowAndPlugge
 TEST_F(NmStationMoreFlowsTest, NetworkManagerRestartingTakesTheAdapterAwayAndBringsItBackConnected)
 {
     At(20000ms, [&] {
-        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
-        ClickNetwork("Lindqvist Home");
+        JoinWithKey("Lindqvist Home", u"correct horse battery");
     });
     At(40000ms, [&] {
         ASSERT_EQ(Link(), LinkConnected);

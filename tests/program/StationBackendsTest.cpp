@@ -18,8 +18,7 @@ protected:
 TEST_P(StationBackendsTest, TheNetworkJoinedLastIsJoinedAgainAfterARestartWithoutAWindow)
 {
     At(20000ms, [&] {
-        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
-        ClickNetwork("Lindqvist Home");
+        JoinWithKey("Lindqvist Home", u"correct horse battery");
     });
     At(40000ms, [&] { ASSERT_EQ(Link(), LinkConnected); });
     End(40100ms);

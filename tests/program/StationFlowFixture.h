@@ -69,6 +69,12 @@ protected:
         ASSERT_GT(row, 0) << ssid << " is not listed";
         ClickCell(Panel().networkGrid, row, column);
     }
+    // Clicks `ssid` in the list and types `key` into the password dialog that opens.
+    void JoinWithKey(const std::string& ssid, const std::u16string& key)
+    {
+        WhenOpen<CModePasswordDlg>(std::chrono::milliseconds(500), [this, key](CModePasswordDlg*) { EnterPassword(key); });
+        ClickNetwork(ssid);
+    }
     // Runs `action` on the dialog once it is open, looking every 500 ms
     // from `after` on, for at most a minute.
     template <typename Dialog>

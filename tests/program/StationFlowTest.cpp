@@ -239,8 +239,7 @@ TEST_F(StationFlowTest, UnpluggedUnderAMessageBoxClosesItWithItsDialogAndTheProg
     });
     At(75000ms, [&] {
         window->ShowForAdapterState(true);
-        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
-        ClickNetwork("Lindqvist Home");
+        JoinWithKey("Lindqvist Home", u"correct horse battery");
         EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
     });
     End(90000ms);
@@ -413,8 +412,7 @@ TEST_F(StationMoreFlowsTest, AHiddenNetworkJoinsByManualAddAfterOneFailure)
 TEST_F(StationMoreFlowsTest, ALinkTheAccessPointDropsIsRescannedAfterThreeSecondsAndRedrawnFiveLater)
 {
     At(20000ms, [&] {
-        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) { EnterPassword(u"correct horse battery"); });
-        ClickNetwork("Lindqvist Home");
+        JoinWithKey("Lindqvist Home", u"correct horse battery");
     });
     At(30000ms, [&] {
         ASSERT_EQ(Link(), LinkConnected);
