@@ -6,27 +6,21 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <cstring>
-#include <functional>
 #include <memory>
 
 #include "nm/CWpsClient.h"
 #include "nm/BusConnection.h"
-#include "tests/support/lab/CLabBus.h"
-#include "tests/support/lab/CLabRouter.h"
-#include "tests/support/lab/CLabSupplicant.h"
-#include "tests/support/lab/CNetworkLab.h"
+#include "tests/nm/WpsLab.h"
 
 using namespace std::chrono_literals;
 using ::testing::HasSubstr;
 
 namespace {
 
-const char* const RouterSsid = "Zarnwell router";
-const char* const Passphrase = "correct horse battery";
 const char* const AdapterPin = "12345670";
-const char* const Adapter = "wlan0";
-const char* const SupplicantSignals = "type='signal',sender='fi.w1.wpa_supplicant1'";
-const std::array<uint8_t, 6> AdapterMac = {0x02, 0x5a, 0x00, 0x00, 0x00, 0xaa};
+const char* const Adapter = CWpsLab::Adapter;
+const char* const RouterSsid = CWpsLab::RouterSsid;
+const char* const Passphrase = CWpsLab::Passphrase;
 
 class WpsClientTest : public ::testing::Test {
 protected:
@@ -34,11 +28,7 @@ protected:
     {
         if (std::string why = CNetworkLab::Unsupported(); !why.empty())
             GTEST_SKIP() << why;
-        lab = std::make_unique<CNetworkLab>();
-        router = &lab->AddNamespace("router");
-        adapter = &lab->AddNamespace("adapter");
-        lab->Link(*router, "eth0", *adapter, Adapter);
-        lab->Ip(*adapter, {"link", "set", Adapter, "address", "02:5a:00:00:00:aa"});
+        wps = std::make_unique<CWpsLab>();
     }
 
     // The router's registrar, wpa_supplicant as NetworkManager runs it, and
@@ -46,36 +36,19 @@ protected:
     void Start(LabRouterSecurity security, const std::vector<std::string>& refused = {})
     {
         client.reset();
-        supplicant.reset();
-        bus.reset();
-        registrar.reset();
-        registrar = std::make_unique<CLabRouter>(*lab, *router, "eth0", AdapterMac, RouterSsid, security, Passphrase);
-        bus = std::make_unique<CLabBus>(*lab, "adapter", refused);
-        supplicant = std::make_unique<CLabSupplicant>(*lab, *adapter, *bus, Adapter);
-        client = std::make_unique<CWpsClient>(bus->Address(), Adapter);
+        wps->Start(security, refused);
+        client = std::make_unique<CWpsClient>(wps->bus->Address(), Adapter);
     }
 
-    // What the engine's polls would see, within `limit`: looked at after
-    // each of wpa_supplicant's signals, once the client has handled it too.
-    bool AfterSignals(const std::function<bool()>& done, std::chrono::milliseconds limit = 15s)
-    {
-        return bus->WaitForSignals(
-            SupplicantSignals,
-            [&](sdbus::IConnection&) {
-                bus->Barrier();
-                return done();
-            },
-            limit);
-    }
-
+    // What the engine's polls would see.
     bool Received(CWpsReceived& received)
     {
-        return AfterSignals([&] { return client->TakeCredential(received); });
+        return wps->AfterSupplicantSignals([&] { return client->TakeCredential(received); });
     }
 
     bool ProcessCredentials()
     {
-        auto connection = ConnectToBus(bus->Address());
+        auto connection = ConnectToBus(wps->bus->Address());
         sdbus::ObjectPath path;
         auto supplicantProxy = sdbus::createProxy(*connection, "fi.w1.wpa_supplicant1", "/fi/w1/wpa_supplicant1");
         supplicantProxy->callMethod("GetInterface")
@@ -88,18 +61,9 @@ protected:
             .get<bool>();
     }
 
-    std::string Logs() const
-    {
-        return "hostapd:\n" + (registrar ? registrar->Log() : "") + "\nwpa_supplicant:\n" +
-               (supplicant ? supplicant->Log() : "");
-    }
+    std::string Logs() const { return wps->Logs(); }
 
-    std::unique_ptr<CNetworkLab> lab;
-    const CLabNamespace* router = nullptr;
-    const CLabNamespace* adapter = nullptr;
-    std::unique_ptr<CLabRouter> registrar;
-    std::unique_ptr<CLabBus> bus;
-    std::unique_ptr<CLabSupplicant> supplicant;
+    std::unique_ptr<CWpsLab> wps;
     std::unique_ptr<CWpsClient> client;
 };
 
@@ -125,7 +89,7 @@ TEST_F(WpsClientTest, PushButtonsHandOverTheRoutersNetworkAsItsSecurityIs)
         SCOPED_TRACE(row.what);
         Start(row.security);
         ASSERT_TRUE(client->StartPushButton().Ok());
-        registrar->PushButton();
+        wps->registrar->PushButton();
 
         CWpsReceived received;
         ASSERT_TRUE(Received(received)) << Logs();
@@ -146,7 +110,7 @@ TEST_F(WpsClientTest, TheAdaptersPinTypedAtTheRouterHandsOverItsNetwork)
 {
     Start(LabRouterWpa2Psk);
     ASSERT_TRUE(client->StartPin(AdapterPin).Ok());
-    registrar->EnterPin(AdapterPin);
+    wps->registrar->EnterPin(AdapterPin);
 
     CWpsReceived received;
     ASSERT_TRUE(Received(received)) << Logs();
@@ -159,9 +123,9 @@ TEST_F(WpsClientTest, AWrongPinAtTheRouterGivesNoCredential)
 {
     Start(LabRouterWpa2Psk);
     ASSERT_TRUE(client->StartPin(AdapterPin).Ok());
-    registrar->EnterPin("87654325");
+    wps->registrar->EnterPin("87654325");
 
-    ASSERT_TRUE(AfterSignals([&] { return client->Failures() > 0; })) << Logs();
+    ASSERT_TRUE(wps->AfterSupplicantSignals([&] { return client->Failures() > 0; })) << Logs();
     CWpsReceived received;
     EXPECT_FALSE(client->TakeCredential(received));
     EXPECT_TRUE(client->Cancel().Ok());
@@ -186,15 +150,15 @@ TEST_F(WpsClientTest, SaysWhyWpaSupplicantCannotBeAsked)
     EXPECT_THAT(refused.message, HasSubstr("root"));
 
     Start(LabRouterWpa2Psk);
-    CWpsClient elsewhere(bus->Address(), "wlan9");
+    CWpsClient elsewhere(wps->bus->Address(), "wlan9");
     CWpsClientResult unknown = elsewhere.StartPin(AdapterPin);
     EXPECT_EQ(unknown.error, WpsClientNoInterface);
     EXPECT_THAT(unknown.message, HasSubstr("wlan9"));
 
-    CLabBus empty(*lab, "empty");
+    CLabBus empty(wps->lab, "empty");
     CWpsClient alone(empty.Address(), Adapter);
     EXPECT_EQ(alone.StartPushButton().error, WpsClientNoSupplicant);
 
-    CWpsClient nowhere("unix:path=" + lab->File("no-bus.sock"), Adapter);
+    CWpsClient nowhere("unix:path=" + wps->lab.File("no-bus.sock"), Adapter);
     EXPECT_EQ(nowhere.StartPushButton().error, WpsClientNoBus);
 }
