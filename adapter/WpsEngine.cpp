@@ -4,6 +4,7 @@
 #include "adapter/CAdapterWirelessZadidar.h"
 #include "adapter/KeyDerivation.h"
 #include "adapter/driver_library/ProfileSecurity.h"
+#include "platform/HexText.h"
 
 using namespace std::chrono_literals;
 
@@ -18,7 +19,7 @@ constexpr int MethodFlagPushButton = 2;
 
 bool IsHexDigit(char c)
 {
-    return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
+    return HexDigit(c) >= 0;
 }
 
 // The key texts carry one length for all four. A slot takes its text as 10

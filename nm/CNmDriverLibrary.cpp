@@ -10,7 +10,7 @@
 #include "nm/NmCalls.h"
 #include "nm/NmNames.h"
 #include "nm/NmRecords.h"
-#include "platform/MacText.h"
+#include "platform/HexText.h"
 
 namespace {
 

@@ -10,7 +10,7 @@
 #include <charconv>
 #include <cstring>
 
-#include "platform/MacText.h"
+#include "platform/HexText.h"
 
 namespace {
 

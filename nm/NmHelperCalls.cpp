@@ -17,7 +17,7 @@
 #include "nm/HotspotDnsmasq.h"
 #include "nm/NmNames.h"
 #include "nm/NmRecords.h"
-#include "platform/MacText.h"
+#include "platform/HexText.h"
 
 namespace {
 

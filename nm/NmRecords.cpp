@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "nm/NmNames.h"
-#include "platform/MacText.h"
+#include "platform/HexText.h"
 
 namespace {
 

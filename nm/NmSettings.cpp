@@ -2,23 +2,13 @@
 
 #include <openssl/evp.h>
 
-#include <cstdio>
 #include <vector>
+
+#include "platform/HexText.h"
 
 namespace {
 
 using Section = std::map<std::string, sdbus::Variant>;
-
-std::string Hex(const uint8_t* bytes, size_t length)
-{
-    std::string text;
-    char digits[3];
-    for (size_t i = 0; i < length; ++i) {
-        std::snprintf(digits, sizeof digits, "%02x", bytes[i]);
-        text += digits;
-    }
-    return text;
-}
 
 std::vector<uint8_t> Bytes(const std::string& text)
 {
@@ -56,7 +46,7 @@ bool WepSection(const LinkSecurity& security, Section& out)
         const std::string& key = security.wepKeys[i];
         if (key.size() == security.wepKeyLength)
             out["wep-key" + std::to_string(i)] =
-                Hex(reinterpret_cast<const uint8_t*>(key.data()), key.size());
+                HexText(reinterpret_cast<const uint8_t*>(key.data()), key.size());
     }
     return true;
 }
@@ -67,7 +57,7 @@ bool WpaSection(const LinkSecurity& security, Section& out)
     if (security.passphrase && security.passphrase->size() >= 8 && security.passphrase->size() <= 63)
         psk = *security.passphrase;
     else if (security.pmk)
-        psk = Hex(security.pmk->data(), security.pmk->size());
+        psk = HexText(security.pmk->data(), security.pmk->size());
     else
         return false;
     out["key-mgmt"] = std::string("wpa-psk");
@@ -100,11 +90,11 @@ NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, c
     EVP_MD_CTX_free(context);
     digest[6] = uint8_t((digest[6] & 0x0f) | 0x50);
     digest[8] = uint8_t((digest[8] & 0x3f) | 0x80);
-    std::string hex = Hex(digest, 16);
+    std::string hex = HexText(digest, 16);
     NmConnectionIdentity identity;
     identity.uuid = hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
                     "-" + hex.substr(20, 12);
-    identity.id = "Zarnwell " + (IsUtf8(ssid) ? ssid : Hex(reinterpret_cast<const uint8_t*>(ssid.data()), ssid.size()));
+    identity.id = "Zarnwell " + (IsUtf8(ssid) ? ssid : HexText(reinterpret_cast<const uint8_t*>(ssid.data()), ssid.size()));
     identity.user = user;
     return identity;
 }

@@ -2,21 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
-#include <cstdio>
 
-namespace {
-
-// 64 hexadecimal digits are the key itself, as phones take them.
-bool HexKey(const std::string& text, std::array<uint8_t, 32>& key)
-{
-    std::string bytes;
-    if (text.size() != 64 || !SimParseHex(text, bytes))
-        return false;
-    std::memcpy(key.data(), bytes.data(), 32);
-    return true;
-}
-
-} // namespace
+#include "platform/HexText.h"
 
 void CSimAccessPoint::Changed(Ms now)
 {
@@ -95,14 +82,7 @@ std::string CSimAccessPoint::Passphrase() const
 {
     if (security.passphrase)
         return *security.passphrase;
-    std::string text;
-    if (security.pmk)
-        for (uint8_t byte : *security.pmk) {
-            char digits[3];
-            std::snprintf(digits, sizeof digits, "%02x", byte);
-            text += digits;
-        }
-    return text;
+    return security.pmk ? HexText(security.pmk->data(), security.pmk->size()) : std::string();
 }
 
 bool CSimAccessPoint::Admits(const SimPhone& phone) const
@@ -123,5 +103,8 @@ bool CSimAccessPoint::Admits(const SimPhone& phone) const
         return false;
     // The phone makes its key from the name it knows, not from ours.
     std::array<uint8_t, 32> theirs{};
-    return (HexKey(phone.passphrase, theirs) || SimDerivePmk(phone.passphrase, phone.ssid, theirs)) && theirs == ours;
+    // 64 hexadecimal digits are the key itself, as phones take them.
+    return (ParseHexBytes(phone.passphrase, theirs.data(), theirs.size()) ||
+            SimDerivePmk(phone.passphrase, phone.ssid, theirs)) &&
+           theirs == ours;
 }

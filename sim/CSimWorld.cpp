@@ -6,7 +6,7 @@
 
 #include "adapter/driver_library/DeviceBroadcast.h"
 #include "adapter/driver_library/WpsPin.h"
-#include "platform/MacText.h"
+#include "platform/HexText.h"
 
 CSimWorld::CSimWorld(CClock& clock) : clock(clock)
 {

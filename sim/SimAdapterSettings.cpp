@@ -3,7 +3,7 @@
 #include <string>
 
 #include "platform/AsciiCase.h"
-#include "platform/MacText.h"
+#include "platform/HexText.h"
 #include "sim/SimNetwork.h"
 
 namespace {

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "platform/AsciiCase.h"
-#include "platform/MacText.h"
+#include "platform/HexText.h"
 
 namespace {
 
@@ -42,7 +42,7 @@ bool ParseWepKey(std::string_view value, std::string& out)
         return true;
     }
     if (value.size() == 10 || value.size() == 26)
-        return SimParseHex(value, out);
+        return ParseHex(value, out);
     if (value.size() == 5 || value.size() == 13) {
         out = std::string(value);
         return true;
@@ -72,22 +72,6 @@ std::string SimMacText(const std::array<uint8_t, 6>& mac)
         text += digits[mac[i] & 15];
     }
     return text;
-}
-
-bool SimParseHex(std::string_view text, std::string& bytes)
-{
-    if (text.size() % 2)
-        return false;
-    std::string out;
-    for (size_t i = 0; i < text.size(); i += 2) {
-        int high = HexDigit(text[i]);
-        int low = HexDigit(text[i + 1]);
-        if (high < 0 || low < 0)
-            return false;
-        out += char(high * 16 + low);
-    }
-    bytes = out;
-    return true;
 }
 
 bool SimParseNumber(std::string_view text, long long& out)
@@ -276,7 +260,7 @@ bool SimNetwork::Set(std::string_view rawKey, std::string_view value, std::strin
         ssid = std::string(value);
     } else if (key == "ssid_hex") {
         std::string bytes;
-        if (!SimParseHex(value, bytes) || bytes.size() > 32) {
+        if (!ParseHex(value, bytes) || bytes.size() > 32) {
             error = "ssid_hex must be up to 32 bytes in hexadecimal digits";
             return false;
         }
@@ -331,7 +315,7 @@ bool SimNetwork::Set(std::string_view rawKey, std::string_view value, std::strin
         passphrase = std::string(value);
     } else if (key == "psk_hex") {
         std::string bytes;
-        if (!value.empty() && (!SimParseHex(value, bytes) || bytes.size() != 32)) {
+        if (!value.empty() && (!ParseHex(value, bytes) || bytes.size() != 32)) {
             error = "psk_hex must be 64 hexadecimal digits";
             return false;
         }
@@ -407,15 +391,10 @@ void PutText(char* out, size_t capacity, std::string_view text)
     std::memcpy(out, text.data(), std::min(capacity, text.size()));
 }
 
-std::string HexText(std::string_view bytes)
+// Routers hand WEP keys over as uppercase digits.
+std::string WepKeyText(std::string_view key)
 {
-    static const char digits[] = "0123456789ABCDEF";
-    std::string text;
-    for (unsigned char byte : bytes) {
-        text += digits[byte >> 4];
-        text += digits[byte & 15];
-    }
-    return text;
+    return HexText(reinterpret_cast<const uint8_t*>(key.data()), key.size(), true);
 }
 
 } // namespace
@@ -440,8 +419,8 @@ void SimNetwork::FillWpsCredential(WpsCredential& credential) const
         size_t length = wepKeys[wepIndex].size();
         for (int i = 0; i < 4; ++i)
             if (wepKeys[i].size() == length)
-                PutText(credential.wepKeyTexts[i], sizeof credential.wepKeyTexts[i], HexText(wepKeys[i]));
-        PutText(credential.networkKey, sizeof credential.networkKey - 1, HexText(wepKeys[wepIndex]));
+                PutText(credential.wepKeyTexts[i], sizeof credential.wepKeyTexts[i], WepKeyText(wepKeys[i]));
+        PutText(credential.networkKey, sizeof credential.networkKey - 1, WepKeyText(wepKeys[wepIndex]));
         credential.wepKeyIndex = uint16_t(wepIndex);
         credential.wepKeyTextLength = uint32_t(2 * length);
         break;
@@ -467,7 +446,7 @@ bool SimNetwork::Pmk(std::array<uint8_t, 32>& out) const
         std::array<uint8_t, 32> key{};
         if (!pskHex.empty()) {
             std::string bytes;
-            if (!SimParseHex(pskHex, bytes) || bytes.size() != key.size())
+            if (!ParseHex(pskHex, bytes) || bytes.size() != key.size())
                 return false;
             std::memcpy(key.data(), bytes.data(), key.size());
         } else if (!SimDerivePmk(passphrase, ssid, key)) {

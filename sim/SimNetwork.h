@@ -102,7 +102,6 @@ bool SimDerivePmk(std::string_view passphrase, std::string_view ssid, std::array
 
 std::string SimMacText(const std::array<uint8_t, 6>& mac);
 // Hexadecimal digits in pairs; false for an odd count or another character.
-bool SimParseHex(std::string_view text, std::string& bytes);
 // Decimal, or hexadecimal after 0x.
 bool SimParseNumber(std::string_view text, long long& out);
 // yes/no, on/off, true/false, 1/0.

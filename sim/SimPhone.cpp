@@ -1,7 +1,7 @@
 #include "sim/SimPhone.h"
 
 #include "platform/AsciiCase.h"
-#include "platform/MacText.h"
+#include "platform/HexText.h"
 
 bool SimPhone::Set(std::string_view rawKey, std::string_view value, std::string& error)
 {

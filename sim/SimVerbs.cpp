@@ -2,7 +2,7 @@
 
 #include <limits>
 
-#include "platform/MacText.h"
+#include "platform/HexText.h"
 #include "sim/CSimWorld.h"
 #include "sim/SimCommand.h"
 

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "adapter/driver_library/ProfileSecurity.h"
+#include "platform/HexText.h"
 
 namespace {
 
@@ -12,21 +13,6 @@ uint32_t Read32(const uint8_t* bytes, size_t offset)
     uint32_t value = 0;
     std::memcpy(&value, bytes + offset, sizeof value);
     return value;
-}
-
-// 64 hexadecimal digits are the key itself.
-bool HexKey(const char* text, size_t length, std::array<uint8_t, 32>& key)
-{
-    if (length != 64)
-        return false;
-    for (size_t i = 0; i < 64; ++i) {
-        char c = text[i];
-        int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
-        if (digit < 0)
-            return false;
-        key[i / 2] = uint8_t(i % 2 ? key[i / 2] | digit : digit << 4);
-    }
-    return true;
 }
 
 // The library's own numbering of the infrastructure WPA pairs: the
@@ -202,8 +188,9 @@ LinkSecurity ProfileLinkSecurity(const VuvProfile& profile)
             security.suite = SuiteWpaNone;
         security.cipher = cipher == CipherKindTkip ? CipherTkip : CipherAes;
         size_t length = std::min<size_t>(profile.passphraseLength, sizeof profile.passphrase);
+        // 64 hexadecimal digits are the key itself.
         std::array<uint8_t, 32> key{};
-        if (HexKey(profile.passphrase, length, key))
+        if (length == 64 && ParseHexBytes({profile.passphrase, length}, key.data(), key.size()))
             security.pmk = key;
         else if (length <= 63)
             security.passphrase = std::string(profile.passphrase, length);

@@ -1,6 +1,7 @@
 #include <arpa/inet.h>
 
 #include "platform/CLauncher.h"
+#include "platform/HexText.h"
 #include "sim/CSimProgramHost.h"
 #include "tests/sim/SimFixture.h"
 
@@ -301,7 +302,7 @@ TEST_F(SimComputerTest, APhoneJoinsOnlyWithTheRightPassphraseAndSecurity)
         Open();
         if (c.apPassphrase.size() == 64) {
             std::string bytes;
-            ASSERT_TRUE(SimParseHex(c.apPassphrase, bytes));
+            ASSERT_TRUE(ParseHex(c.apPassphrase, bytes));
             StartAccessPoint("Zarnwell_1A2B3C", c.authMode, bytes, 64);
         } else {
             StartAccessPoint("Zarnwell_1A2B3C", c.authMode, c.apPassphrase);
