@@ -179,7 +179,7 @@ void CAdapterWirelessZadidar::ConfigureSoftAp(const VuvProfile& profile)
         lib.RT_SetAuthenticaionMode(mode);
         lib.RT_SetMHSecurityInfo(infra, 0, 0);
     } else if (infra) {
-        SetWpaSecurity(lib, infra, mode, cipher);
+        SetWpaSecurity(lib, mode, cipher);
         // 64 characters are the key itself, handed over as its 32 bytes.
         char passphrase[256] = {};
         uint32_t length = std::min<uint32_t>(p.passphraseLength, sizeof passphrase);

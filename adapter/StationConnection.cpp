@@ -327,7 +327,7 @@ void CAdapterWirelessZadidar::ApplyProfile(const VuvProfile& profile)
     } else {
         WriteHandover(handover, copy);
         if (infra) {
-            SetWpaSecurity(lib, infra, mode, cipher);
+            SetWpaSecurity(lib, mode, cipher);
             lib.RT_CustomRequest(RequestGiveHandover, handover, sizeof handover.bytes);
             if (copy.passphraseLength <= 63)
                 lib.RT_ADD_PSK_CONX(copy.passphrase, copy.passphraseLength);

@@ -61,7 +61,6 @@ public:
     void SetBssid(const uint8_t (&value)[6]);
     const std::optional<std::array<uint8_t, 6>>& Bssid() const { return bssid; }
     void SetPrivacy(int on, int size);
-    bool Privacy() const { return privacy != 0; }
     void SetAuthMode(int mode) { authMode = mode; }
     void SetEncryptionStatus(int status) { encryptionStatus = status; }
     // The second number of RT_SetMHSecurityInfo: the ad hoc cipher.

@@ -13,15 +13,8 @@ void Put32(uint8_t* bytes, size_t offset, uint32_t value)
     memcpy(bytes + offset, &value, sizeof value);
 }
 
-} // namespace
-
-WpaSetting WpaSettingFor(int mode, int cipher)
-{
-    if (mode == SecurityWpaPsk)
-        return cipher == CipherKindTkip ? WpaSetting{3, 4, 3, 2} : WpaSetting{6, 6, 5, 4};
-    return cipher == CipherKindAes ? WpaSetting{4, 6, 4, 3} : WpaSetting{7, 4, 5, 5};
-}
-
+// The 802.11 add-key record of an ad hoc WPA-None link, at offset 8 of the
+// OID buffer: group key 0 for every peer, the PMK as key.
 void WriteAddKey(OidBuffer& oid, const VuvProfile& profile)
 {
     uint8_t* record = oid.bytes + AddKeyRecord;
@@ -32,12 +25,21 @@ void WriteAddKey(OidBuffer& oid, const VuvProfile& profile)
     memcpy(record + AddKeyKey, profile.pmk, sizeof profile.pmk);
 }
 
-void SetWpaSecurity(CDriverLibrary& library, int infrastructure, int mode, int cipher)
+} // namespace
+
+WpaSetting WpaSettingFor(int mode, int cipher)
+{
+    if (mode == SecurityWpaPsk)
+        return cipher == CipherKindTkip ? WpaSetting{3, 4, 3, 2} : WpaSetting{6, 6, 5, 4};
+    return cipher == CipherKindAes ? WpaSetting{4, 6, 4, 3} : WpaSetting{7, 4, 5, 5};
+}
+
+void SetWpaSecurity(CDriverLibrary& library, int mode, int cipher)
 {
     WpaSetting setting = WpaSettingFor(mode, cipher);
     library.RT_SetAuthenticaionMode(setting.authentication);
     library.RT_SetEncryptionStatus(setting.encryption);
-    library.RT_SetMHSecurityInfo(infrastructure, setting.info1, setting.info2);
+    library.RT_SetMHSecurityInfo(1, setting.info1, setting.info2);
 }
 
 void SetAdhocSecurity(CDriverLibrary& library, const VuvProfile& profile)

@@ -46,11 +46,7 @@ WpaSetting WpaSettingFor(int mode, int cipher);
 class CDriverLibrary;
 
 // The three calls that set an infrastructure WPA/WPA2-PSK link's security.
-void SetWpaSecurity(CDriverLibrary& library, int infrastructure, int mode, int cipher);
+void SetWpaSecurity(CDriverLibrary& library, int mode, int cipher);
 // The calls that set an ad hoc WPA-None link's security: authentication 5,
 // the cipher where the profile names one, and the group key.
 void SetAdhocSecurity(CDriverLibrary& library, const VuvProfile& profile);
-
-// The 802.11 add-key record of an ad hoc WPA-None link, at offset 8 of the
-// OID buffer: group key 0 for every peer, the PMK as key.
-void WriteAddKey(OidBuffer& oid, const VuvProfile& profile);
