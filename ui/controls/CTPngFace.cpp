@@ -9,11 +9,13 @@ CTPngFace::CTPngFace(const CWindowKind& kind) : CWindow(kind), font(fontHeight, 
     ownerPaint = true;
 }
 
-void CTPngFace::SetImages(const std::string& normal, const std::string& hover, const std::string& pressedImagePath)
+void CTPngFace::SetImages(const std::string& normal, const std::string& hover, const std::string& pressedImagePath,
+                          const std::string& disabled)
 {
     normalImage = normal;
     hoverImage = hover.empty() ? normal : hover;
     pressedImage = pressedImagePath.empty() ? hoverImage : pressedImagePath;
+    disabledImage = disabled;
     Invalidate();
 }
 
@@ -116,7 +118,11 @@ void CTPngFace::OnPaint(CPainter& painter)
         const bool enabled = IsEnabled();
         const std::string* path = &normalImage;
         Colour colour = enabled ? normalColor : disabledColor;
-        if (enabled && hovering && pressed) {
+        // The skin's own disabled picture is already faded.
+        const bool fade = !enabled && disabledImage.empty();
+        if (!enabled && !fade) {
+            path = &disabledImage;
+        } else if (enabled && hovering && pressed) {
             path = &pressedImage;
             colour = pressedColor;
         } else if (enabled && hovering) {
@@ -127,7 +133,7 @@ void CTPngFace::OnPaint(CPainter& painter)
             image = CSurface();
             if (image.LoadFile(*path)) {
                 image.PremultiplyAlpha();
-                onCanvas.BlendSurface(0, 0, image, enabled ? 255 : disabledOpacity);
+                onCanvas.BlendSurface(0, 0, image, fade ? disabledOpacity : 255);
             }
         }
         if (text.empty())
