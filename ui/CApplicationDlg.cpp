@@ -34,7 +34,7 @@ constexpr char16_t productName[] = u"Kavlo Network Adapter";
 
 CApplicationDlg::CApplicationDlg()
     : CTDialog(templateId, nullptr), stationPanel(this, stationTabButton, softApTabButton),
-      softApOwner{[this] { return softApPanel.Exists(); }, [this](bool hold) { HoldTabs(hold); },
+      softApOwner{[this] { return softApPanel.Exists(); }, [this](bool hold) { stationPanel.HoldTabs(hold); },
                   [this](int mode) { ShowShifting(mode); }, [this](int mode) { ShowShiftOutcome(mode); },
                   [this] { softApPanel.ShowAccessPointUp(); }},
       softApPanel(this, softApOwner), stationSoftApPanel(this, softApOwner), noAdapterPanel(this),
@@ -426,13 +426,6 @@ void CApplicationDlg::StartSoftApWait(bool show)
         softApPanel.ShowAccessPointUp();
     else
         softApPanel.ShowState(PanelApDown);
-}
-
-void CApplicationDlg::HoldTabs(bool hold)
-{
-    stationPanel.tabsHeld = hold;
-    stationTabButton.Enable(!hold);
-    softApTabButton.Enable(!hold);
 }
 
 void CApplicationDlg::ShowShifting(int mode)

@@ -73,7 +73,6 @@ private:
     // SoftAP mode, in the busy panel (invisible unless `show`).
     void StartSoftApWait(bool show);
     // What the SoftAP pages tell it through softApOwner.
-    void HoldTabs(bool hold);
     void ShowShifting(int mode);
     void ShowShiftOutcome(int mode);
     void OnTopMostTimer();
