@@ -35,6 +35,18 @@ void CTPngFace::SetFont(int height, const std::u16string& face, int weight)
     Invalidate();
 }
 
+const CSurface& CTPngFace::Picture(const std::string& path)
+{
+    const int scale = CSurface::ScreenScale();
+    if (path != imagePath || scale != imageScale) {
+        imagePath = path;
+        imageScale = scale;
+        if (image.LoadFile(path))
+            image.PremultiplyAlpha();
+    }
+    return image;
+}
+
 void CTPngFace::ApplyCursor()
 {
     bool hand = cursor == CursorHand;
@@ -130,11 +142,9 @@ void CTPngFace::OnPaint(CPainter& painter)
             colour = hoverColor;
         }
         if (!path->empty()) {
-            image = CSurface();
-            if (image.LoadFile(*path)) {
-                image.PremultiplyAlpha();
-                onCanvas.BlendSurface(0, 0, image, fade ? disabledOpacity : 255);
-            }
+            const CSurface& picture = Picture(*path);
+            if (!picture.IsEmpty())
+                onCanvas.BlendSurface(0, 0, picture, fade ? disabledOpacity : 255);
         }
         if (text.empty())
             text = CWindow::Text();

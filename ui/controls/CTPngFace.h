@@ -67,7 +67,6 @@ public:
     bool pressed = false;
     bool trackArmed = true;
     CSurface underlay;
-    CSurface image;
     CFont font;
 
     void OnPaint(CPainter& painter) override;
@@ -81,6 +80,13 @@ protected:
     explicit CTPngFace(const CWindowKind& kind);
 
 private:
+    // The picture of `path` on this screen, decoded and premultiplied once
+    // and kept until another path or screen scale is asked for.
+    const CSurface& Picture(const std::string& path);
     void ApplyCursor();
     void DrawText(CPainter& painter, Colour colour);
+
+    CSurface image;
+    std::string imagePath;
+    int imageScale = 0;
 };
