@@ -67,6 +67,8 @@ private:
     void OnPollTimer();
     void FollowAdapterState(int state);
     void FollowLink();
+    // Not started hidden, or started so with no tray to come back from.
+    static bool StartsShown();
     void ShowFirstWindow(int state);
     void OnSoftApStartTimer();
     // The first wait for the access point once the adapter is ready in

@@ -20,8 +20,7 @@ bool CChangeChangeDlg::OnInitDialog()
     TranslateWindow(*this, app.language);
     fillBackground = true;
     fillColor = settings.whiteBackColor;
-    ApplyTextStyle(message, settings.textGrayColor, settings);
-    message.alignment = 4;
+    StyleText(message, settings.textGrayColor, 4);
     message.SetFont(settings.btnFontHeight, message.fontFace, message.fontWeight);
     message.lineSpacing = 5;
     // The tabs are left alone: they are the station panel's to enable, and it
@@ -63,8 +62,6 @@ void CChangeChangeDlg::Shift()
 {
     CApplicationApp& app = App();
     const int target = shiftKind == 3 ? ModeStation : ModeSoftAp;
-    if (!owner.softApPanelExists())
-        return;
     if (target == ModeStation)
         app.adapter.BeginStationMode();
     else

@@ -52,10 +52,8 @@ bool CWpsDlg::OnInitDialog()
     }
     ApplyTextStyle(wpsLabel, settings.textBlackColor, settings);
     ApplyTextStyle(selectText, settings.textBlackColor, settings);
-    for (CTStaticPng& text : modeTexts) {
-        ApplyTextStyle(text, settings.textBlackColor, settings);
-        text.alignment = 0;
-    }
+    for (CTStaticPng& text : modeTexts)
+        StyleText(text, settings.textBlackColor, 0);
     SetConnectLook(LookConnect);
     switchButton.SetImages(switchOn ? app.skin.btnOn : app.skin.btnOff, "", "");
     switchButton.Enable(false);
