@@ -34,9 +34,8 @@ constexpr char16_t productName[] = u"Kavlo Network Adapter";
 
 CApplicationDlg::CApplicationDlg()
     : CTDialog(templateId, nullptr), stationPanel(this, stationTabButton, softApTabButton),
-      softApOwner{[this] { return softApPanel.Exists(); }, [this](bool hold) { HoldTabs(hold); },
-                  [this](int mode) { ShowShifting(mode); }, [this](int mode) { ShowShiftOutcome(mode); },
-                  [this] { softApPanel.ShowAccessPointUp(); }},
+      softApOwner{[this](bool hold) { stationPanel.HoldTabs(hold); }, [this](int mode) { ShowShifting(mode); },
+                  [this](int mode) { ShowShiftOutcome(mode); }},
       softApPanel(this, softApOwner), stationSoftApPanel(this, softApOwner), noAdapterPanel(this),
       tray([this](int message) { OnTrayNotify(message); })
 {
@@ -97,7 +96,7 @@ bool CApplicationDlg::OnInitDialog()
     CRect area = CDesktop::WorkArea();
     CSize size = ClientSize();
     Move({area.Right(), area.Bottom(), size.width, size.height});
-    visibleWhenModal = app.startHidden == 0 || !CTrayIcon::Available();
+    visibleWhenModal = StartsShown();
     SetTimer(pollTimer, 2000ms);
     return true;
 }
@@ -371,10 +370,15 @@ void CApplicationDlg::FollowLink()
     }
 }
 
+bool CApplicationDlg::StartsShown()
+{
+    return App().startHidden == 0 || !CTrayIcon::Available();
+}
+
 void CApplicationDlg::ShowFirstWindow(int state)
 {
     CApplicationApp& app = App();
-    if (app.startHidden == 0 || !CTrayIcon::Available()) {
+    if (StartsShown()) {
         app.startHidden = 0;
         ShowForAdapterState(true);
         if (state == AdapterInitialising)
@@ -426,13 +430,6 @@ void CApplicationDlg::StartSoftApWait(bool show)
         softApPanel.ShowAccessPointUp();
     else
         softApPanel.ShowState(PanelApDown);
-}
-
-void CApplicationDlg::HoldTabs(bool hold)
-{
-    stationPanel.tabsHeld = hold;
-    stationTabButton.Enable(!hold);
-    softApTabButton.Enable(!hold);
 }
 
 void CApplicationDlg::ShowShifting(int mode)

@@ -67,13 +67,14 @@ private:
     void OnPollTimer();
     void FollowAdapterState(int state);
     void FollowLink();
+    // Not started hidden, or started so with no tray to come back from.
+    static bool StartsShown();
     void ShowFirstWindow(int state);
     void OnSoftApStartTimer();
     // The first wait for the access point once the adapter is ready in
     // SoftAP mode, in the busy panel (invisible unless `show`).
     void StartSoftApWait(bool show);
     // What the SoftAP pages tell it through softApOwner.
-    void HoldTabs(bool hold);
     void ShowShifting(int mode);
     void ShowShiftOutcome(int mode);
     void OnTopMostTimer();

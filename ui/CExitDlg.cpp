@@ -1,7 +1,7 @@
 #include "ui/CExitDlg.h"
 
 #include "shell/CApplicationApp.h"
-#include "ui/shared/WindowTexts.h"
+#include "ui/shared/DialogLooks.h"
 
 CExitDlg::CExitDlg(CWindow* parent) : CTDialog(templateId, parent)
 {
@@ -17,14 +17,9 @@ bool CExitDlg::OnInitDialog()
     const CSettings& settings = app.settings;
     InitSkinnedWindow(app.skin.exitBack);
 
-    ApplyTextStyle(question, settings.textBlackColor, settings);
-    question.alignment = 4;
-    exitButton.SetImages(app.skin.btnOk, "", "");
-    exitButton.SetFont(settings.staticFontHeight, settings.fontName, settings.staticFontWeight);
-    exitButton.normalColor = exitButton.hoverColor = exitButton.pressedColor = settings.textWhiteColor;
-    cancelButton.SetImages(app.skin.btnCancel, "", "");
-    cancelButton.SetFont(settings.staticFontHeight, settings.fontName, settings.staticFontWeight);
-    cancelButton.normalColor = cancelButton.hoverColor = cancelButton.pressedColor = settings.textBlackColor;
+    StyleText(question, settings.textBlackColor, 4);
+    StyleButton(exitButton, app.skin.btnOk, settings.textWhiteColor);
+    StyleButton(cancelButton, app.skin.btnCancel, settings.textBlackColor);
     return true;
 }
 

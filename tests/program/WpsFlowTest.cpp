@@ -486,7 +486,7 @@ TEST_F(WpsFlowTest, UnavailableWithTheRadioOff)
              EXPECT_FALSE(dialog.modeRadios[0].IsEnabled());
              EXPECT_FALSE(dialog.modeRadios[1].IsEnabled());
              EXPECT_FALSE(dialog.connectButton.IsEnabled());
-             EXPECT_EQ(dialog.connectButton.normalImage, program->app.skin.btnCancelLongDisable);
+             EXPECT_EQ(dialog.connectButton.disabledImage, program->app.skin.btnCancelLongDisable);
              driver->Click(dialog.closeButton);
          }},
     });

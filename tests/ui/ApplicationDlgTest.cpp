@@ -192,6 +192,31 @@ TEST_F(ApplicationDlgTest, RadioOffAtStartKeepsBothTabsDisabledThoughThePanelsAf
     Run(2500ms);
 }
 
+// A shift holds both tabs; when it ends they follow the radio, not the
+// shift: switched off meanwhile (the adapter's own switch), it leaves them
+// disabled.
+TEST_F(ApplicationDlgTest, AShiftThatEndsWithTheRadioOffLeavesBothTabsDisabled)
+{
+    app->adapter.adapterState = AdapterReady;
+    // After the first scan's five empty ticks.
+    Check(30000ms, [&] {
+        ASSERT_TRUE(window.softApTabButton.IsEnabled());
+        driver->Click(window.softApTabButton);
+        driver->Click(window.softApPanel.shiftPanel.shiftButton);
+        EXPECT_FALSE(window.stationTabButton.IsEnabled());
+        library.radioOff = true;
+    });
+    // The silent library's shift fails: no sharing, no address.
+    Check(160000ms, [&] {
+        EXPECT_EQ(app->currentMode, ModeSoftApDown);
+        EXPECT_TRUE(window.softApPanel.retryPanel.IsVisible());
+        EXPECT_FALSE(window.stationPanel.radioShownOn);
+        EXPECT_FALSE(window.stationTabButton.IsEnabled());
+        EXPECT_FALSE(window.softApTabButton.IsEnabled());
+    });
+    Run(160500ms);
+}
+
 TEST_F(ApplicationDlgTest, TrayIconFollowsTheLinkStateAndTheMode)
 {
     app->adapter.adapterState = AdapterReady;

@@ -6,7 +6,9 @@
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
 #include "ui/framework/CPainter.h"
+#include "shell/CSettings.h"
 #include "ui/shared/CTDialog.h"
+#include "ui/shared/WindowTexts.h"
 #include "tests/ui/UiFixture.h"
 
 using namespace std::chrono_literals;
@@ -234,6 +236,41 @@ TEST_F(PngFaceTest, ADisabledFaceShowsItsImageFadedAndItsTextGrey)
         driver->MoveMouseAway(button);
         EXPECT_EQ(middle(), enabled ? Rgb(255, 0, 0) : Rgb(255, 160, 160)) << enabled;
         EXPECT_EQ(text(), enabled ? 0 : 153) << enabled;
+    }
+}
+
+// A skin with its own disabled picture (already faded) shows it as it is,
+// and a face in the shared text style greys its text to the skin's gray.
+TEST_F(PngFaceTest, ADisabledFaceShowsTheSkinsDisabledImageAsItIsAndTheSkinsGray)
+{
+    CSettings settings;
+    settings.LoadSettings(temp.Path() + "/none/", 1033);
+    CTButtonPng& button = panel.button;
+    button.SetImages(SolidPng("red.png", Rgb(255, 0, 0)), SolidPng("green.png", Rgb(0, 255, 0)), "",
+                     SolidPng("grey.png", Rgb(200, 200, 200)));
+    CTStaticPng& link = panel.label;
+    ApplyTextStyle(link, Rgb(0, 0, 0), settings);
+    link.SetFont(40, u"DejaVu Sans", 700);
+    link.SetText(u"II");
+    const CRect ink = Ink(driver->Grab(link), white);
+    ASSERT_GT(ink.width, 0);
+    auto text = [&] {
+        const CSurface shown = driver->Grab(link);
+        int darkest = 255;
+        for (int y = ink.y; y < ink.Bottom(); ++y)
+            for (int x = ink.x; x < ink.Right(); ++x)
+                darkest = std::min(darkest, int(shown.PixelColour(x, y) & 0xFF));
+        return darkest;
+    };
+    auto middle = [&] { return driver->Grab(button).PixelColour(20, 10); };
+    for (bool enabled : {false, true}) {
+        button.Enable(enabled);
+        link.Enable(enabled);
+        driver->MoveMouse(button, {20, 10});
+        EXPECT_EQ(middle(), enabled ? Rgb(0, 255, 0) : Rgb(200, 200, 200)) << enabled;
+        driver->MoveMouseAway(button);
+        EXPECT_EQ(middle(), enabled ? Rgb(255, 0, 0) : Rgb(200, 200, 200)) << enabled;
+        EXPECT_EQ(text(), enabled ? 0 : 102) << enabled;
     }
 }
 

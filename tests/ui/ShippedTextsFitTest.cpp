@@ -49,7 +49,7 @@ public:
         for (const CDialogTemplate::Control& control : shape.controls) {
             if (control.id == titleId || control.id == closeId)
                 continue;
-            if (control.className == "Static" && control.id != -1 && control.image.empty())
+            if (control.className == "Static" && control.id != -1)
                 Bind(control.id, *statics.emplace_back(std::make_unique<CTStaticPng>()));
         }
         BindTitleBar();
@@ -94,8 +94,6 @@ protected:
                     problems.push_back(where + std::to_string(shape.id) + ": \"" + Utf16ToUtf8(control->Text()) +
                                        "\" is " + std::to_string(label.TextHeight()) + " pixels high in " +
                                        std::to_string(size.height));
-                if (!shape.image.empty())
-                    CheckPicture(where + std::to_string(shape.id), ui->TemplateFolder() + shape.image, size);
             }
         }
     }

@@ -9,11 +9,13 @@ CTPngFace::CTPngFace(const CWindowKind& kind) : CWindow(kind), font(fontHeight, 
     ownerPaint = true;
 }
 
-void CTPngFace::SetImages(const std::string& normal, const std::string& hover, const std::string& pressedImagePath)
+void CTPngFace::SetImages(const std::string& normal, const std::string& hover, const std::string& pressedImagePath,
+                          const std::string& disabled)
 {
     normalImage = normal;
     hoverImage = hover.empty() ? normal : hover;
     pressedImage = pressedImagePath.empty() ? hoverImage : pressedImagePath;
+    disabledImage = disabled;
     Invalidate();
 }
 
@@ -31,6 +33,18 @@ void CTPngFace::SetFont(int height, const std::u16string& face, int weight)
     fontWeight = weight;
     font = CFont(fontHeight, fontWeight, fontFace);
     Invalidate();
+}
+
+const CSurface& CTPngFace::Picture(const std::string& path)
+{
+    const int scale = CSurface::ScreenScale();
+    if (path != imagePath || scale != imageScale) {
+        imagePath = path;
+        imageScale = scale;
+        if (image.LoadFile(path))
+            image.PremultiplyAlpha();
+    }
+    return image;
 }
 
 void CTPngFace::ApplyCursor()
@@ -116,7 +130,11 @@ void CTPngFace::OnPaint(CPainter& painter)
         const bool enabled = IsEnabled();
         const std::string* path = &normalImage;
         Colour colour = enabled ? normalColor : disabledColor;
-        if (enabled && hovering && pressed) {
+        // The skin's own disabled picture is already faded.
+        const bool fade = !enabled && disabledImage.empty();
+        if (!enabled && !fade) {
+            path = &disabledImage;
+        } else if (enabled && hovering && pressed) {
             path = &pressedImage;
             colour = pressedColor;
         } else if (enabled && hovering) {
@@ -124,11 +142,9 @@ void CTPngFace::OnPaint(CPainter& painter)
             colour = hoverColor;
         }
         if (!path->empty()) {
-            image = CSurface();
-            if (image.LoadFile(*path)) {
-                image.PremultiplyAlpha();
-                onCanvas.BlendSurface(0, 0, image, enabled ? 255 : disabledOpacity);
-            }
+            const CSurface& picture = Picture(*path);
+            if (!picture.IsEmpty())
+                onCanvas.BlendSurface(0, 0, picture, fade ? disabledOpacity : 255);
         }
         if (text.empty())
             text = CWindow::Text();

@@ -8,8 +8,8 @@
 #include "ui/framework/CWindow.h"
 
 // The PNG face of the skinned statics and buttons: over a copy of what lies
-// beneath it in its parent (captured once), one of three images (normal,
-// mouse over, pressed) with per-pixel alpha, and a text in its own font and
+// beneath it in its parent (captured once), one of its images (normal,
+// mouse over, pressed, disabled) with per-pixel alpha, and a text in its own font and
 // colour, broken into lines at line feeds and word by word, and placed by an
 // alignment code:
 //
@@ -22,7 +22,10 @@ class CTPngFace : public CWindow {
 public:
     enum CursorKind { CursorNone, CursorHand };
 
-    void SetImages(const std::string& normal, const std::string& hover, const std::string& pressedImagePath);
+    // Empty hover and pressed images are the one before; without a disabled
+    // image, disabled shows the normal one faded.
+    void SetImages(const std::string& normal, const std::string& hover, const std::string& pressedImagePath,
+                   const std::string& disabled = "");
     void SetText(const std::u16string& newText);
     void SetFont(int height, const std::u16string& face, int weight);
     void SetLinkTarget(const std::string& target) { linkTarget = target; }
@@ -43,6 +46,7 @@ public:
     std::string normalImage;
     std::string hoverImage;
     std::string pressedImage;
+    std::string disabledImage;
     int lineSpacing = 0;
     int fontHeight = 18;
     int fontWeight = 0;
@@ -50,8 +54,9 @@ public:
     Colour normalColor = 0;
     Colour hoverColor = 0;
     Colour pressedColor = 0;
-    // Disabled, the face shows it: the normal image faded to `disabledOpacity`
-    // (of 255) and the text in `disabledColor`.
+    // Disabled, the face shows it: its disabled image as it is, else the
+    // normal image faded to `disabledOpacity` (of 255), and the text in
+    // `disabledColor` (the skin's gray where the shared looks are applied).
     Colour disabledColor = Rgb(153, 153, 153);
     int disabledOpacity = 96;
     std::string linkTarget;
@@ -62,7 +67,6 @@ public:
     bool pressed = false;
     bool trackArmed = true;
     CSurface underlay;
-    CSurface image;
     CFont font;
 
     void OnPaint(CPainter& painter) override;
@@ -76,6 +80,13 @@ protected:
     explicit CTPngFace(const CWindowKind& kind);
 
 private:
+    // The picture of `path` on this screen, decoded and premultiplied once
+    // and kept until another path or screen scale is asked for.
+    const CSurface& Picture(const std::string& path);
     void ApplyCursor();
     void DrawText(CPainter& painter, Colour colour);
+
+    CSurface image;
+    std::string imagePath;
+    int imageScale = 0;
 };

@@ -105,8 +105,6 @@ bool CDialog::Create()
         }
         window->CreateWindow(this, control.id, control.className, DluToPixels(control.rect), control.text,
                              control.styles);
-        if (!control.image.empty() && window->Host())
-            window->Host()->image = CUi::Instance().TemplateFolder() + control.image;
     }
     ended = false;
     if (!dialogTemplate.Has("child"))

@@ -80,7 +80,6 @@ bool CDialogTemplate::Load(const std::string& folder, int templateId)
             control.rect = {r[0], r[1], r[2], r[3]};
         control.text = file.GetString(section, u"Text", u"", valueChars);
         control.styles = Styles(file.GetString(section, u"Style", u"", valueChars));
-        control.image = Utf16ToUtf8(file.GetString(section, u"Image", u"", valueChars));
         controls.push_back(std::move(control));
     }
     return true;

@@ -26,7 +26,6 @@ public:
         CRect rect; // dialog units
         std::u16string text;
         std::vector<std::string> styles;
-        std::string image; // a skin file an icon static shows
         bool Has(const std::string& style) const;
     };
 

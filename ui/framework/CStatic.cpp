@@ -22,13 +22,7 @@ public:
     bool Paint(const CWindowHost& host, QWidget& widget) const override
     {
         QPainter painter(&widget);
-        if (!host.image.empty()) {
-            CSurface picture;
-            picture.LoadFile(host.image);
-            painter.drawImage(0, 0, picture.Data().image);
-        } else {
-            painter.drawText(widget.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ToQString(host.text));
-        }
+        painter.drawText(widget.rect(), Qt::AlignLeft | Qt::AlignTop | Qt::TextWordWrap, ToQString(host.text));
         return true;
     }
 

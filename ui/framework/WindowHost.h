@@ -27,7 +27,6 @@ struct CWindowHost {
     CHostLink* link = nullptr;
     const CWindowKind* kind = nullptr;
     std::u16string text;   // a window the toolkit holds no text for
-    std::string image;     // an icon static's picture
     bool notify = false;   // a static that reports clicks
     bool dragging = false;
     QPoint dragOffset;

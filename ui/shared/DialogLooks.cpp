@@ -9,10 +9,11 @@ void StyleText(CTStaticPng& text, Colour colour, int alignment)
     text.alignment = alignment;
 }
 
-void StyleButton(CTButtonPng& button, const std::string& image, Colour colour)
+void StyleButton(CTButtonPng& button, const std::string& image, Colour colour, const std::string& disabledImage)
 {
     const CSettings& settings = App().settings;
-    button.SetImages(image, "", "");
+    button.SetImages(image, "", "", disabledImage);
     button.SetFont(settings.staticFontHeight, settings.fontName, settings.staticFontWeight);
     button.normalColor = button.hoverColor = button.pressedColor = colour;
+    button.disabledColor = settings.textGrayColor;
 }

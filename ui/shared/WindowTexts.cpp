@@ -71,6 +71,7 @@ void ApplyTextStyle(CTPngFace& control, Colour colour, const CSettings& settings
     control.normalColor = colour;
     control.hoverColor = colour;
     control.pressedColor = colour;
+    control.disabledColor = settings.textGrayColor;
     control.alignment = 5;
     control.Invalidate();
 }

@@ -19,7 +19,8 @@ void TranslateWindow(CWindow& window, CLanguageCatalog& language);
 void TranslateMenu(CMenu& menu, const CLanguageCatalog& language);
 
 // The settings' text style on a PNG static or button: the static font, all
-// three colours `colour`, left and vertically centred (alignment 5).
+// three colours `colour`, the skin's gray when disabled, left and vertically
+// centred (alignment 5).
 void ApplyTextStyle(CTPngFace& control, Colour colour, const CSettings& settings);
 // The close button's two pictures.
 void SetCloseButtonImages(CTPngFace& control, const CSkinPaths& skin);

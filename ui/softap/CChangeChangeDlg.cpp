@@ -1,6 +1,7 @@
 #include "ui/softap/CChangeChangeDlg.h"
 
 #include "shell/CApplicationApp.h"
+#include "ui/shared/DialogLooks.h"
 #include "ui/shared/WindowTexts.h"
 
 using namespace std::chrono_literals;
@@ -19,14 +20,12 @@ bool CChangeChangeDlg::OnInitDialog()
     TranslateWindow(*this, app.language);
     fillBackground = true;
     fillColor = settings.whiteBackColor;
-    ApplyTextStyle(message, settings.textGrayColor, settings);
-    message.alignment = 4;
+    StyleText(message, settings.textGrayColor, 4);
     message.SetFont(settings.btnFontHeight, message.fontFace, message.fontWeight);
     message.lineSpacing = 5;
-    shiftButton.SetFont(settings.staticFontHeight, settings.fontName, settings.staticFontWeight);
-    // Only the button: the tabs are the station panel's to enable, and it
+    // The tabs are left alone: they are the station panel's to enable, and it
     // keeps them disabled while the radio is off.
-    ShowShiftButton(true);
+    StyleButton(shiftButton, app.skin.btnCancelLong, settings.textOrangeColor, app.skin.btnCancelLongDisable);
     SetShiftKind(app.currentMode);
     return true;
 }
@@ -45,20 +44,9 @@ void CChangeChangeDlg::SetShiftKind(int kind)
     shiftKind = kind;
 }
 
-void CChangeChangeDlg::ShowShiftButton(bool enable)
-{
-    CApplicationApp& app = App();
-    const std::string& image = enable ? app.skin.btnCancelLong : app.skin.btnCancelLongDisable;
-    shiftButton.SetImages(image, image, image);
-    const Colour colour = enable ? app.settings.textOrangeColor : app.settings.textGrayColor;
-    shiftButton.normalColor = shiftButton.hoverColor = shiftButton.pressedColor = colour;
-    shiftButton.Enable(enable);
-    shiftButton.Invalidate();
-}
-
 void CChangeChangeDlg::EnableShiftControls(bool enable)
 {
-    ShowShiftButton(enable);
+    shiftButton.Enable(enable);
     owner.holdTabs(!enable);
 }
 
@@ -74,8 +62,6 @@ void CChangeChangeDlg::Shift()
 {
     CApplicationApp& app = App();
     const int target = shiftKind == 3 ? ModeStation : ModeSoftAp;
-    if (!owner.softApPanelExists())
-        return;
     if (target == ModeStation)
         app.adapter.BeginStationMode();
     else

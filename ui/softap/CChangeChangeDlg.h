@@ -31,8 +31,6 @@ public:
     int shiftTicks = 0;
 
 private:
-    // The button's enabled or disabled look, the tabs left as they are.
-    void ShowShiftButton(bool enable);
     void Shift();
     // The outcome, judged by the adapter, to the owner.
     void FinishShift();

@@ -2,6 +2,7 @@
 
 #include "shell/CApplicationApp.h"
 #include "ui/shared/CChangeWaitDlg.h"
+#include "ui/shared/DialogLooks.h"
 #include "ui/shared/ModalPopup.h"
 #include "ui/shared/WindowTexts.h"
 
@@ -18,9 +19,7 @@ bool CChangeRetryDlg::OnInitDialog()
     TranslateWindow(*this, app.language);
     fillBackground = true;
     fillColor = settings.whiteBackColor;
-    retryButton.SetFont(settings.staticFontHeight, settings.fontName, settings.staticFontWeight);
-    retryButton.SetImages(app.skin.btnCancelLong, app.skin.btnCancelLong, app.skin.btnCancelLong);
-    retryButton.normalColor = retryButton.hoverColor = retryButton.pressedColor = settings.textOrangeColor;
+    StyleButton(retryButton, app.skin.btnCancelLong, settings.textOrangeColor);
     return true;
 }
 
@@ -37,5 +36,5 @@ void CChangeRetryDlg::OnCommand(int commandId)
     if (!app.adapter.modeSwitchDone)
         return;
     app.currentMode = ModeSoftAp;
-    owner.showAccessPointUp();
+    owner.showShiftOutcome(ModeSoftAp);
 }

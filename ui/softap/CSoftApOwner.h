@@ -6,16 +6,13 @@
 // window), which sets each of these: it shows what happened on its tabs and
 // panels, and the pages never reach into it.
 struct CSoftApOwner {
-    // The SoftAP tab's panel exists: a shift shows its outcome there.
-    std::function<bool()> softApPanelExists;
     // While a shift runs both tabs are held disabled.
     std::function<void(bool hold)> holdTabs;
     // "Shifting..." on the panel of the tab the shift towards `mode` ends on.
     std::function<void(int mode)> showShifting;
     // A shift ended in `mode` (ModeSoftApDown when the access point did not
     // come up): the SoftAP tab's panel shows it; towards Station, the
-    // Station tab's list, scanned afresh.
+    // Station tab's list, scanned afresh. A retry that brings the access
+    // point up ends in ModeSoftAp too.
     std::function<void(int mode)> showShiftOutcome;
-    // A retry brought the access point up.
-    std::function<void()> showAccessPointUp;
 };

@@ -188,6 +188,12 @@ void CModeDlg::EnableTabs(bool enable)
     softApTab.Invalidate();
 }
 
+void CModeDlg::HoldTabs(bool hold)
+{
+    tabsHeld = hold;
+    EnableTabs(!hold && radioShownOn);
+}
+
 void CModeDlg::ApplyLayout(bool connected)
 {
     // The list is redrawn every 30 s; unchanged, the layout leaves every face as it is.

@@ -42,6 +42,9 @@ public:
     void OnMouseMove(CPoint point) override;
 
     void StartScan();
+    // A mode shift holds both tabs disabled while it runs; let go, they
+    // follow the radio again.
+    void HoldTabs(bool hold);
     int CheckRadio();
     int CheckLink();
 
@@ -79,8 +82,6 @@ public:
     bool radioChangePending = false;
     bool recheckRadio = true;
     bool userDisconnected = false;
-    // A mode shift holds the tabs disabled: a scan that ends meanwhile leaves them so.
-    bool tabsHeld = false;
     CRect savedRects[4];
     int appliedLayout = -1; // 1 connected, 0 not, -1 none yet
     CImageList connectedImages;
@@ -107,4 +108,6 @@ private:
 
     CWindow& stationTab;
     CWindow& softApTab;
+    // A mode shift holds the tabs disabled: a scan that ends meanwhile leaves them so.
+    bool tabsHeld = false;
 };

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "shell/CApplicationApp.h"
+#include "ui/shared/DialogLooks.h"
 #include "ui/shared/ModalPopup.h"
 #include "ui/shared/ShownTexts.h"
 #include "ui/shared/WindowTexts.h"
@@ -51,11 +52,8 @@ bool CWpsDlg::OnInitDialog()
     }
     ApplyTextStyle(wpsLabel, settings.textBlackColor, settings);
     ApplyTextStyle(selectText, settings.textBlackColor, settings);
-    for (CTStaticPng& text : modeTexts) {
-        ApplyTextStyle(text, settings.textBlackColor, settings);
-        text.alignment = 0;
-    }
-    connectButton.SetFont(settings.staticFontHeight, settings.fontName, settings.staticFontWeight);
+    for (CTStaticPng& text : modeTexts)
+        StyleText(text, settings.textBlackColor, 0);
     SetConnectLook(LookConnect);
     switchButton.SetImages(switchOn ? app.skin.btnOn : app.skin.btnOff, "", "");
     switchButton.Enable(false);
@@ -65,7 +63,6 @@ bool CWpsDlg::OnInitDialog()
     if (!wpsAvailable) {
         EnableRadios(false);
         connectButton.Enable(false);
-        SetConnectLook(LookUnavailable);
     }
     // Entering the router's PIN here is not offered.
     modeRadios[2].Show(false);
@@ -126,12 +123,8 @@ void CWpsDlg::SetConnectLook(int look)
         image = app.skin.btnCancelLong;
         colour = settings.textOrangeColor;
         text = look == LookCancel ? u"Cancel" : u"Back";
-    } else if (look == LookUnavailable) {
-        image = app.skin.btnCancelLongDisable;
-        colour = settings.textGrayColor;
     }
-    connectButton.SetImages(image, image, image);
-    connectButton.normalColor = connectButton.hoverColor = connectButton.pressedColor = colour;
+    StyleButton(connectButton, image, colour, app.skin.btnCancelLongDisable);
     connectButton.SetText(app.language.Text(text));
     connectButton.Invalidate();
 }

@@ -21,7 +21,7 @@ public:
     static constexpr int pollTimer = 1000;
 
     // Looks of the Connect button
-    enum ConnectLook { LookConnect = 0, LookCancel = 1, LookBack = 2, LookUnavailable = 3 };
+    enum ConnectLook { LookConnect = 0, LookCancel = 1, LookBack = 2 };
 
     // `wpsAvailable`: station mode with the radio shown on.
     CWpsDlg(bool wpsAvailable, CWindow* parent);

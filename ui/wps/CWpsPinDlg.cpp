@@ -2,6 +2,7 @@
 
 #include "shell/CApplicationApp.h"
 #include "ui/framework/CDesktop.h"
+#include "ui/shared/DialogLooks.h"
 #include "ui/shared/WindowTexts.h"
 
 namespace {
@@ -22,8 +23,7 @@ bool CWpsPinDlg::OnInitDialog()
     const CSettings& settings = app.settings;
     TranslateWindow(*this, app.language);
     SetBackground(app.skin.wpsChildPinBack);
-    ApplyTextStyle(pinLabel, settings.textBlackColor, settings);
-    pinLabel.alignment = 6;
+    StyleText(pinLabel, settings.textBlackColor, 6);
     ApplyTextStyle(pinText, settings.textBlackColor, settings);
     copyButton.SetFont(settings.staticFontHeight, settings.fontName, settings.staticFontWeight);
     copyButton.SetImages(app.skin.btnCopy, app.skin.btnCopy, app.skin.btnCopyDown);
