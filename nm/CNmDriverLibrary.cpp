@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sdbus-c++/Error.h>
+
 #include "nm/BusConnection.h"
 #include "nm/NmCalls.h"
 #include "nm/NmNames.h"
@@ -415,9 +417,15 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
     }
     NmSettings connection;
     NmConnectionIdentity identity = IdentityFor(ssid, infrastructure, places.user);
-    // A security NetworkManager cannot join with what it was given never links.
-    if (!StationSettings(link, identity, connection))
+    try {
+        // A security NetworkManager cannot join with what it was given never links.
+        if (!StationSettings(link, identity, connection))
+            return;
+    } catch (const sdbus::Error& error) {
+        // A value D-Bus cannot carry fails this link, not the program.
+        Say(("did not connect to " + identity.id).c_str(), error.getMessage());
         return;
+    }
     bus.Run([connection, identity, device, specific](sdbus::IConnection& bus) {
         std::string problem;
         if (!nm::ActivateOwnConnection(bus, connection, identity.uuid, device, specific, problem))

@@ -6,6 +6,8 @@
 #include <ctime>
 #include <memory>
 
+#include <sdbus-c++/Error.h>
+
 #include "adapter/driver_library/WpsPin.h"
 #include "nm/BusConnection.h"
 #include "nm/CNmDriverLibrary.h"
@@ -237,8 +239,15 @@ void CNmDriverLibrary::RunHotspot(const NmHotspotRequest& wanted)
         }
     }
     NmSettings settings;
-    if (!HotspotSettings(wanted, places.user, settings)) {
-        SayAbout(name, "cannot run an access point with this security");
+    try {
+        if (!HotspotSettings(wanted, places.user, settings)) {
+            SayAbout(name, "cannot run an access point with this security");
+            return;
+        }
+    } catch (const sdbus::Error& error) {
+        // A value D-Bus cannot carry fails this access point, not the program.
+        std::fprintf(stderr, "zarnwell: NetworkManager did not start the access point on %s: %s\n", name.c_str(),
+                     error.getMessage().c_str());
         return;
     }
     auto active = std::make_shared<std::string>();
