@@ -93,6 +93,10 @@ bool CNmDriverLibrary::RT_Initialize(int)
 
 void CNmDriverLibrary::RT_Stop()
 {
+    {
+        std::lock_guard lock(clientsMutex);
+        nl80211Family = -1;
+    }
     std::lock_guard lock(mutex);
     session = false;
     settings = {};

@@ -85,6 +85,12 @@ private:
     // While the radio comes back, the device is unavailable for a moment: not disabled.
     std::atomic<bool> radioComing{false};
 
+    // The client list's reads, asked every second: the lease file as last
+    // read, and nl80211's family while the access point runs.
+    std::mutex clientsMutex;
+    CHotspotLeaseFile leaseFile; // guarded by clientsMutex
+    int nl80211Family = -1;      // guarded by clientsMutex
+
     // The WPS attempt: one client of wpa_supplicant, by the method last set.
     std::mutex wpsMutex;
     std::unique_ptr<CWpsClient> wps; // guarded by wpsMutex

@@ -62,6 +62,10 @@ void CNmDriverLibrary::RT_AP_SwitchToStationMode()
 
 void CNmDriverLibrary::StopAccessPoint()
 {
+    {
+        std::lock_guard lock(clientsMutex);
+        nl80211Family = -1;
+    }
     std::string active;
     {
         std::lock_guard lock(mutex);
@@ -174,9 +178,14 @@ bool CNmDriverLibrary::RT_AP_GetStationList(StationListBuffer& buffer, int size,
         iface = device->iface;
     }
     std::vector<CHotspotLease> leases;
-    ReadHotspotLeases(places.leaseFolder, iface, int64_t(std::time(nullptr)), leases);
+    std::optional<std::vector<CAssociatedStation>> stations;
+    {
+        std::lock_guard lock(clientsMutex);
+        leaseFile.Read(places.leaseFolder, iface, int64_t(std::time(nullptr)), leases);
+        stations = AssociatedStations(iface, nl80211Family);
+    }
     count = 0;
-    for (const CHotspotClient& client : HotspotClients(AssociatedStations(iface), leases)) {
+    for (const CHotspotClient& client : HotspotClients(stations, leases)) {
         if (count == StationListEntries)
             break;
         uint8_t* entry = buffer.bytes + StationTableOffset + count * StationEntryBytes;
