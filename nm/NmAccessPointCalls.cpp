@@ -19,12 +19,6 @@
 
 namespace {
 
-// The client list's table, as the adapter reads it: 64 entries of 24 bytes
-// after a header of 64 bytes; in use at 0, the MAC at 1, the IPv4 address at
-// 8, authorised (its key handshake done) at 13.
-constexpr uint32_t StationTableOffset = 64;
-constexpr int StationEntryBytes = 24;
-
 constexpr int MethodPin = 1;
 constexpr int MethodPushButton = 2;
 
@@ -188,11 +182,7 @@ bool CNmDriverLibrary::RT_AP_GetStationList(StationListBuffer& buffer, int size,
     for (const CHotspotClient& client : HotspotClients(stations, leases)) {
         if (count == StationListEntries)
             break;
-        uint8_t* entry = buffer.bytes + StationTableOffset + count * StationEntryBytes;
-        entry[0] = 1;
-        std::memcpy(entry + 1, client.mac.data(), client.mac.size());
-        std::memcpy(entry + 8, client.address.data(), client.address.size());
-        entry[13] = client.authorized ? 1 : 0;
+        PutStationEntry(buffer, count, client.mac, client.address, client.authorized);
         ++count;
     }
     entrySize = StationEntryBytes;
