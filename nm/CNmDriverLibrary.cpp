@@ -8,6 +8,7 @@
 
 #include <sdbus-c++/Error.h>
 
+#include "adapter/driver_library/LibraryText.h"
 #include "nm/BusConnection.h"
 #include "nm/NmCalls.h"
 #include "nm/NmNames.h"
@@ -15,15 +16,6 @@
 #include "platform/HexText.h"
 
 namespace {
-
-void CopyText(const std::string& text, char* out, int size)
-{
-    if (!out || size <= 0)
-        return;
-    size_t length = std::min(text.size(), size_t(size - 1));
-    std::memcpy(out, text.data(), length);
-    out[length] = '\0';
-}
 
 void Say(const char* what, const std::string& problem)
 {

@@ -9,31 +9,15 @@
 // find what it set.
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include "adapter/driver_library/DeviceBroadcast.h"
+#include "adapter/driver_library/LibraryText.h"
 #include "nm/CNmDriverLibrary.h"
 #include "nm/HotspotDnsmasq.h"
 #include "nm/NmNames.h"
 #include "nm/NmRecords.h"
 #include "platform/HexText.h"
-
-namespace {
-
-void CopyText(const std::string& text, char* out, size_t size)
-{
-    size_t length = std::min(text.size(), size - 1);
-    std::memcpy(out, text.data(), length);
-    out[length] = '\0';
-}
-
-std::string Text(const char* text, size_t max)
-{
-    return text ? std::string(text, strnlen(text, max)) : std::string();
-}
-
-} // namespace
 
 const NmActiveConnection* CNmDriverLibrary::RouteOut(const CNmState::Locked& s) const
 {
