@@ -97,7 +97,6 @@ void CNmDriverLibrary::RT_Stop()
     apMode = false;
     hotspot.reset();
     hotspotActive.clear();
-    sharing = false;
     sharedConnection.clear();
 }
 
@@ -116,9 +115,8 @@ void CNmDriverLibrary::RT_SetRadioOff(bool off)
     if (!Session())
         return;
     radioComing = !off;
-    std::string device = state.Lock().DevicePath();
     CNmState* cache = &state;
-    bus.Run([off, device, cache](sdbus::IConnection& connection) {
+    bus.Run([off, cache](sdbus::IConnection& connection) {
         std::string problem;
         if (!nm::SetWirelessEnabled(connection, !off, problem)) {
             Say("did not switch the radio", problem);

@@ -56,7 +56,8 @@ private:
     void DisconnectDevice();
     // The access point as `wanted`; left alone when it already runs so.
     void RunHotspot(const NmHotspotRequest& wanted);
-    void ShareHotspot(bool sharing);
+    // Shares the route out `connection` names (empty: none), the access point following.
+    void ShareHotspot(const std::string& connection);
     // Under the state's lock: the access point's activation still holds.
     bool HotspotAlive(const CNmState::Locked& s, const std::string& active) const;
     // The connection that holds the PC's default route: what there is to share.
@@ -77,7 +78,7 @@ private:
     // The access point: what runs (or was asked for last) and its activation.
     std::optional<NmHotspotRequest> hotspot;
     std::string hotspotActive;
-    bool sharing = false;
+    // The route out the access point shares; empty while it shares none.
     std::string sharedConnection;
     // The passphrase call's key, taken at the SSID call that ends a configuration.
     std::optional<std::string> apPassphrase;

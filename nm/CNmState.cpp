@@ -40,12 +40,8 @@ void ApplyDevice(NmDevice& device, const std::string& name, const sdbus::Variant
         Take(value, device.deviceType);
     else if (name == "State")
         Take(value, device.state);
-    else if (name == "StateReason" && value.containsValueOfType<sdbus::Struct<uint32_t, uint32_t>>())
-        device.stateReason = std::get<1>(value.get<sdbus::Struct<uint32_t, uint32_t>>());
     else if (name == "Managed")
         Take(value, device.managed);
-    else if (name == "ActiveConnection")
-        TakePath(value, device.activeConnection);
     else if (name == "Ip4Config")
         TakePath(value, device.ip4Config);
     else if (name == "HwAddress")
@@ -54,7 +50,6 @@ void ApplyDevice(NmDevice& device, const std::string& name, const sdbus::Variant
 
 void ApplyWireless(NmDevice& device, const std::string& name, const sdbus::Variant& value)
 {
-    device.wireless = true;
     if (name == "PermHwAddress")
         Take(value, device.permHwAddress);
     else if (name == "Mode")
@@ -87,8 +82,6 @@ void ApplyAccessPoint(NmAccessPoint& point, const std::string& name, const sdbus
         Take(value, point.hwAddress);
     else if (name == "Mode")
         Take(value, point.mode);
-    else if (name == "MaxBitrate")
-        Take(value, point.maxBitrateKbps);
     else if (name == "Strength")
         Take(value, point.strength);
 }
@@ -97,10 +90,6 @@ void ApplyActive(NmActiveConnection& active, const std::string& name, const sdbu
 {
     if (name == "Id")
         Take(value, active.id);
-    else if (name == "Connection")
-        TakePath(value, active.connection);
-    else if (name == "SpecificObject")
-        TakePath(value, active.specificObject);
     else if (name == "Uuid")
         Take(value, active.uuid);
     else if (name == "Type")
@@ -111,8 +100,6 @@ void ApplyActive(NmActiveConnection& active, const std::string& name, const sdbu
         TakePaths(value, active.devices);
     else if (name == "Default")
         Take(value, active.defaultRoute);
-    else if (name == "Ip4Config")
-        TakePath(value, active.ip4Config);
 }
 
 void ApplyIp4Config(NmIp4Config& config, const std::string& name, const sdbus::Variant& value)

@@ -17,13 +17,10 @@ struct NmDevice {
     std::string udevPath; // ID_PATH: a USB device's contains "usb"
     uint32_t deviceType = 0;
     uint32_t state = 0;
-    uint32_t stateReason = 0;
     bool managed = false;
-    std::string activeConnection;
     std::string ip4Config;
     std::string hwAddress;
     std::string permHwAddress;
-    bool wireless = false; // it has the Wireless interface
     uint32_t mode = 0;
     uint32_t bitrateKbps = 0;
     std::vector<std::string> accessPoints;
@@ -40,20 +37,16 @@ struct NmAccessPoint {
     uint32_t frequency = 0;
     std::string hwAddress;
     uint32_t mode = 0;
-    uint32_t maxBitrateKbps = 0;
     uint8_t strength = 0;
 };
 
 struct NmActiveConnection {
     std::string id;
-    std::string connection;
-    std::string specificObject;
     std::string uuid;
     std::string type;
     uint32_t state = 0;
     bool defaultRoute = false; // it holds the IPv4 default route: the PC's way out
     std::vector<std::string> devices;
-    std::string ip4Config;
 };
 
 struct NmIp4Config {

@@ -66,7 +66,6 @@ void CNmDriverLibrary::StopAccessPoint()
         active = hotspotActive;
         hotspot.reset();
         hotspotActive.clear();
-        sharing = false;
         sharedConnection.clear();
         apPassphrase.reset();
         apKey.reset();
@@ -201,7 +200,7 @@ void CNmDriverLibrary::LinkAccessPoint(const VuvProfile& profile, const std::str
         wanted.ssid = ssid;
         wanted.channel = settings.Channel();
         wanted.TakeSecurity(ProfileLinkSecurity(profile));
-        wanted.sharing = sharing;
+        wanted.sharing = !sharedConnection.empty();
         apPassphrase.reset();
         apKey.reset();
     }
@@ -263,14 +262,18 @@ void CNmDriverLibrary::RunHotspot(const NmHotspotRequest& wanted)
         hotspotActive = *active;
 }
 
-void CNmDriverLibrary::ShareHotspot(bool on)
+void CNmDriverLibrary::ShareHotspot(const std::string& connection)
 {
     std::optional<NmHotspotRequest> wanted;
     {
         std::lock_guard lock(mutex);
-        if (sharing == on)
+        if (!session)
             return;
-        sharing = on;
+        bool on = !connection.empty();
+        bool was = !sharedConnection.empty();
+        sharedConnection = connection;
+        if (on == was)
+            return;
         if (hotspot) {
             wanted = *hotspot;
             wanted->sharing = on;
