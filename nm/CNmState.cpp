@@ -130,14 +130,33 @@ bool IsUsb(const NmDevice& device)
 
 } // namespace
 
-void CNmState::Load(const std::map<sdbus::ObjectPath, Interfaces>& objects)
+template <typename Change>
+void CNmState::Update(Change change)
 {
     std::string before;
     std::string beforeName;
+    std::string after;
+    std::string afterName;
     {
         std::lock_guard lock(mutex);
         before = chosen;
         beforeName = NameLocked(chosen);
+        change();
+        ChooseLocked();
+        after = chosen;
+        afterName = NameLocked(chosen);
+    }
+    if (after == before || !onDeviceChange)
+        return;
+    if (!before.empty())
+        onDeviceChange(beforeName, true);
+    if (!after.empty())
+        onDeviceChange(afterName, false);
+}
+
+void CNmState::Load(const std::map<sdbus::ObjectPath, Interfaces>& objects)
+{
+    Update([&] {
         running = true;
         manager = {};
         devices.clear();
@@ -148,19 +167,12 @@ void CNmState::Load(const std::map<sdbus::ObjectPath, Interfaces>& objects)
             for (const auto& [interface, properties] : interfaces)
                 ApplyLocked(path, interface, properties);
         chosen.clear();
-        ChooseLocked();
-    }
-    Notify(before, beforeName);
+    });
 }
 
 void CNmState::Clear()
 {
-    std::string before;
-    std::string beforeName;
-    {
-        std::lock_guard lock(mutex);
-        before = chosen;
-        beforeName = NameLocked(chosen);
+    Update([&] {
         running = false;
         manager = {};
         devices.clear();
@@ -168,33 +180,20 @@ void CNmState::Clear()
         actives.clear();
         ip4Configs.clear();
         chosen.clear();
-    }
-    Notify(before, beforeName);
+    });
 }
 
 void CNmState::AddInterfaces(const std::string& path, const Interfaces& interfaces)
 {
-    std::string before;
-    std::string beforeName;
-    {
-        std::lock_guard lock(mutex);
-        before = chosen;
-        beforeName = NameLocked(chosen);
+    Update([&] {
         for (const auto& [interface, properties] : interfaces)
             ApplyLocked(path, interface, properties);
-        ChooseLocked();
-    }
-    Notify(before, beforeName);
+    });
 }
 
 void CNmState::RemoveInterfaces(const std::string& path, const std::vector<std::string>& interfaces)
 {
-    std::string before;
-    std::string beforeName;
-    {
-        std::lock_guard lock(mutex);
-        before = chosen;
-        beforeName = NameLocked(chosen);
+    Update([&] {
         for (const std::string& interface : interfaces) {
             if (interface == nm::DeviceInterface)
                 devices.erase(path);
@@ -205,31 +204,21 @@ void CNmState::RemoveInterfaces(const std::string& path, const std::vector<std::
             else if (interface == nm::Ip4ConfigInterface)
                 ip4Configs.erase(path);
         }
-        ChooseLocked();
-    }
-    Notify(before, beforeName);
+    });
 }
 
 void CNmState::ChangeProperties(const std::string& path, const std::string& interface, const Properties& changed)
 {
-    std::string before;
-    std::string beforeName;
-    {
-        std::lock_guard lock(mutex);
-        before = chosen;
-        beforeName = NameLocked(chosen);
+    Update([&] {
         // Only objects already known change: a late signal does not bring a removed one back.
         bool known = interface == nm::ManagerInterface ||
                      ((interface == nm::DeviceInterface || interface == nm::WirelessInterface) && devices.count(path)) ||
                      (interface == nm::AccessPointInterface && accessPoints.count(path)) ||
                      (interface == nm::ActiveInterface && actives.count(path)) ||
                      (interface == nm::Ip4ConfigInterface && ip4Configs.count(path));
-        if (!known)
-            return;
-        ApplyLocked(path, interface, changed);
-        ChooseLocked();
-    }
-    Notify(before, beforeName);
+        if (known)
+            ApplyLocked(path, interface, changed);
+    });
 }
 
 void CNmState::ApplyLocked(const std::string& path, const std::string& interface, const Properties& properties)
@@ -279,23 +268,6 @@ std::string CNmState::NameLocked(const std::string& path) const
         return {};
     const NmDevice& d = device->second;
     return d.driver.empty() ? d.iface : d.iface + " (" + d.driver + ")";
-}
-
-void CNmState::Notify(const std::string& before, const std::string& beforeName)
-{
-    std::string after;
-    std::string afterName;
-    {
-        std::lock_guard lock(mutex);
-        after = chosen;
-        afterName = NameLocked(chosen);
-    }
-    if (after == before || !onDeviceChange)
-        return;
-    if (!before.empty())
-        onDeviceChange(beforeName, true);
-    if (!after.empty())
-        onDeviceChange(afterName, false);
 }
 
 const NmDevice* CNmState::Locked::Device() const

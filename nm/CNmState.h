@@ -107,9 +107,12 @@ public:
     Locked Lock() { return Locked(*this); }
 
 private:
+    // Runs `change` under the lock and chooses the device again, then tells
+    // onDeviceChange, outside the lock, of a device that left or came.
+    template <typename Change>
+    void Update(Change change);
     // Under the lock: chooses the device again; true when the choice changed.
     bool ChooseLocked();
-    void Notify(const std::string& before, const std::string& beforeName);
     void ApplyLocked(const std::string& path, const std::string& interface, const Properties& properties);
     std::string NameLocked(const std::string& path) const;
 
