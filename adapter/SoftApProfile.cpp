@@ -212,7 +212,7 @@ void CAdapterWirelessZadidar::RefreshStationList(std::vector<StationEntry>& list
         return;
     for (int i = 0; i < StationListEntries; ++i) {
         const uint8_t* entry = buffer.bytes + tableOffset + size_t(i) * size_t(entrySize);
-        if (entry[0] == 0 || entry[13] == 0)
+        if (entry[StationEntryInUse] == 0 || entry[StationEntryAuthorized] == 0)
             continue;
         StationEntry station;
         memcpy(station.bytes, entry, sizeof station.bytes);

@@ -6,6 +6,9 @@
 #include <cstdio>
 #include <cstring>
 
+#include <sdbus-c++/Error.h>
+
+#include "adapter/driver_library/LibraryText.h"
 #include "nm/BusConnection.h"
 #include "nm/NmCalls.h"
 #include "nm/NmNames.h"
@@ -13,15 +16,6 @@
 #include "platform/HexText.h"
 
 namespace {
-
-void CopyText(const std::string& text, char* out, int size)
-{
-    if (!out || size <= 0)
-        return;
-    size_t length = std::min(text.size(), size_t(size - 1));
-    std::memcpy(out, text.data(), length);
-    out[length] = '\0';
-}
 
 void Say(const char* what, const std::string& problem)
 {
@@ -91,6 +85,10 @@ bool CNmDriverLibrary::RT_Initialize(int)
 
 void CNmDriverLibrary::RT_Stop()
 {
+    {
+        std::lock_guard lock(clientsMutex);
+        nl80211Family = -1;
+    }
     std::lock_guard lock(mutex);
     session = false;
     settings = {};
@@ -99,7 +97,6 @@ void CNmDriverLibrary::RT_Stop()
     apMode = false;
     hotspot.reset();
     hotspotActive.clear();
-    sharing = false;
     sharedConnection.clear();
 }
 
@@ -118,9 +115,8 @@ void CNmDriverLibrary::RT_SetRadioOff(bool off)
     if (!Session())
         return;
     radioComing = !off;
-    std::string device = state.Lock().DevicePath();
     CNmState* cache = &state;
-    bus.Run([off, device, cache](sdbus::IConnection& connection) {
+    bus.Run([off, cache](sdbus::IConnection& connection) {
         std::string problem;
         if (!nm::SetWirelessEnabled(connection, !off, problem)) {
             Say("did not switch the radio", problem);
@@ -415,9 +411,15 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
     }
     NmSettings connection;
     NmConnectionIdentity identity = IdentityFor(ssid, infrastructure, places.user);
-    // A security NetworkManager cannot join with what it was given never links.
-    if (!StationSettings(link, identity, connection))
+    try {
+        // A security NetworkManager cannot join with what it was given never links.
+        if (!StationSettings(link, identity, connection))
+            return;
+    } catch (const sdbus::Error& error) {
+        // A value D-Bus cannot carry fails this link, not the program.
+        Say(("did not connect to " + identity.id).c_str(), error.getMessage());
         return;
+    }
     bus.Run([connection, identity, device, specific](sdbus::IConnection& bus) {
         std::string problem;
         if (!nm::ActivateOwnConnection(bus, connection, identity.uuid, device, specific, problem))

@@ -56,7 +56,8 @@ private:
     void DisconnectDevice();
     // The access point as `wanted`; left alone when it already runs so.
     void RunHotspot(const NmHotspotRequest& wanted);
-    void ShareHotspot(bool sharing);
+    // Shares the route out `connection` names (empty: none), the access point following.
+    void ShareHotspot(const std::string& connection);
     // Under the state's lock: the access point's activation still holds.
     bool HotspotAlive(const CNmState::Locked& s, const std::string& active) const;
     // The connection that holds the PC's default route: what there is to share.
@@ -77,13 +78,19 @@ private:
     // The access point: what runs (or was asked for last) and its activation.
     std::optional<NmHotspotRequest> hotspot;
     std::string hotspotActive;
-    bool sharing = false;
+    // The route out the access point shares; empty while it shares none.
     std::string sharedConnection;
     // The passphrase call's key, taken at the SSID call that ends a configuration.
     std::optional<std::string> apPassphrase;
     std::optional<std::array<uint8_t, 32>> apKey;
     // While the radio comes back, the device is unavailable for a moment: not disabled.
     std::atomic<bool> radioComing{false};
+
+    // The client list's reads, asked every second: the lease file as last
+    // read, and nl80211's family while the access point runs.
+    std::mutex clientsMutex;
+    CHotspotLeaseFile leaseFile; // guarded by clientsMutex
+    int nl80211Family = -1;      // guarded by clientsMutex
 
     // The WPS attempt: one client of wpa_supplicant, by the method last set.
     std::mutex wpsMutex;

@@ -40,12 +40,8 @@ void ApplyDevice(NmDevice& device, const std::string& name, const sdbus::Variant
         Take(value, device.deviceType);
     else if (name == "State")
         Take(value, device.state);
-    else if (name == "StateReason" && value.containsValueOfType<sdbus::Struct<uint32_t, uint32_t>>())
-        device.stateReason = std::get<1>(value.get<sdbus::Struct<uint32_t, uint32_t>>());
     else if (name == "Managed")
         Take(value, device.managed);
-    else if (name == "ActiveConnection")
-        TakePath(value, device.activeConnection);
     else if (name == "Ip4Config")
         TakePath(value, device.ip4Config);
     else if (name == "HwAddress")
@@ -54,7 +50,6 @@ void ApplyDevice(NmDevice& device, const std::string& name, const sdbus::Variant
 
 void ApplyWireless(NmDevice& device, const std::string& name, const sdbus::Variant& value)
 {
-    device.wireless = true;
     if (name == "PermHwAddress")
         Take(value, device.permHwAddress);
     else if (name == "Mode")
@@ -87,8 +82,6 @@ void ApplyAccessPoint(NmAccessPoint& point, const std::string& name, const sdbus
         Take(value, point.hwAddress);
     else if (name == "Mode")
         Take(value, point.mode);
-    else if (name == "MaxBitrate")
-        Take(value, point.maxBitrateKbps);
     else if (name == "Strength")
         Take(value, point.strength);
 }
@@ -97,10 +90,6 @@ void ApplyActive(NmActiveConnection& active, const std::string& name, const sdbu
 {
     if (name == "Id")
         Take(value, active.id);
-    else if (name == "Connection")
-        TakePath(value, active.connection);
-    else if (name == "SpecificObject")
-        TakePath(value, active.specificObject);
     else if (name == "Uuid")
         Take(value, active.uuid);
     else if (name == "Type")
@@ -111,8 +100,6 @@ void ApplyActive(NmActiveConnection& active, const std::string& name, const sdbu
         TakePaths(value, active.devices);
     else if (name == "Default")
         Take(value, active.defaultRoute);
-    else if (name == "Ip4Config")
-        TakePath(value, active.ip4Config);
 }
 
 void ApplyIp4Config(NmIp4Config& config, const std::string& name, const sdbus::Variant& value)
@@ -143,14 +130,33 @@ bool IsUsb(const NmDevice& device)
 
 } // namespace
 
-void CNmState::Load(const std::map<sdbus::ObjectPath, Interfaces>& objects)
+template <typename Change>
+void CNmState::Update(Change change)
 {
     std::string before;
     std::string beforeName;
+    std::string after;
+    std::string afterName;
     {
         std::lock_guard lock(mutex);
         before = chosen;
         beforeName = NameLocked(chosen);
+        change();
+        ChooseLocked();
+        after = chosen;
+        afterName = NameLocked(chosen);
+    }
+    if (after == before || !onDeviceChange)
+        return;
+    if (!before.empty())
+        onDeviceChange(beforeName, true);
+    if (!after.empty())
+        onDeviceChange(afterName, false);
+}
+
+void CNmState::Load(const std::map<sdbus::ObjectPath, Interfaces>& objects)
+{
+    Update([&] {
         running = true;
         manager = {};
         devices.clear();
@@ -161,19 +167,12 @@ void CNmState::Load(const std::map<sdbus::ObjectPath, Interfaces>& objects)
             for (const auto& [interface, properties] : interfaces)
                 ApplyLocked(path, interface, properties);
         chosen.clear();
-        ChooseLocked();
-    }
-    Notify(before, beforeName);
+    });
 }
 
 void CNmState::Clear()
 {
-    std::string before;
-    std::string beforeName;
-    {
-        std::lock_guard lock(mutex);
-        before = chosen;
-        beforeName = NameLocked(chosen);
+    Update([&] {
         running = false;
         manager = {};
         devices.clear();
@@ -181,33 +180,20 @@ void CNmState::Clear()
         actives.clear();
         ip4Configs.clear();
         chosen.clear();
-    }
-    Notify(before, beforeName);
+    });
 }
 
 void CNmState::AddInterfaces(const std::string& path, const Interfaces& interfaces)
 {
-    std::string before;
-    std::string beforeName;
-    {
-        std::lock_guard lock(mutex);
-        before = chosen;
-        beforeName = NameLocked(chosen);
+    Update([&] {
         for (const auto& [interface, properties] : interfaces)
             ApplyLocked(path, interface, properties);
-        ChooseLocked();
-    }
-    Notify(before, beforeName);
+    });
 }
 
 void CNmState::RemoveInterfaces(const std::string& path, const std::vector<std::string>& interfaces)
 {
-    std::string before;
-    std::string beforeName;
-    {
-        std::lock_guard lock(mutex);
-        before = chosen;
-        beforeName = NameLocked(chosen);
+    Update([&] {
         for (const std::string& interface : interfaces) {
             if (interface == nm::DeviceInterface)
                 devices.erase(path);
@@ -218,31 +204,21 @@ void CNmState::RemoveInterfaces(const std::string& path, const std::vector<std::
             else if (interface == nm::Ip4ConfigInterface)
                 ip4Configs.erase(path);
         }
-        ChooseLocked();
-    }
-    Notify(before, beforeName);
+    });
 }
 
 void CNmState::ChangeProperties(const std::string& path, const std::string& interface, const Properties& changed)
 {
-    std::string before;
-    std::string beforeName;
-    {
-        std::lock_guard lock(mutex);
-        before = chosen;
-        beforeName = NameLocked(chosen);
+    Update([&] {
         // Only objects already known change: a late signal does not bring a removed one back.
         bool known = interface == nm::ManagerInterface ||
                      ((interface == nm::DeviceInterface || interface == nm::WirelessInterface) && devices.count(path)) ||
                      (interface == nm::AccessPointInterface && accessPoints.count(path)) ||
                      (interface == nm::ActiveInterface && actives.count(path)) ||
                      (interface == nm::Ip4ConfigInterface && ip4Configs.count(path));
-        if (!known)
-            return;
-        ApplyLocked(path, interface, changed);
-        ChooseLocked();
-    }
-    Notify(before, beforeName);
+        if (known)
+            ApplyLocked(path, interface, changed);
+    });
 }
 
 void CNmState::ApplyLocked(const std::string& path, const std::string& interface, const Properties& properties)
@@ -292,23 +268,6 @@ std::string CNmState::NameLocked(const std::string& path) const
         return {};
     const NmDevice& d = device->second;
     return d.driver.empty() ? d.iface : d.iface + " (" + d.driver + ")";
-}
-
-void CNmState::Notify(const std::string& before, const std::string& beforeName)
-{
-    std::string after;
-    std::string afterName;
-    {
-        std::lock_guard lock(mutex);
-        after = chosen;
-        afterName = NameLocked(chosen);
-    }
-    if (after == before || !onDeviceChange)
-        return;
-    if (!before.empty())
-        onDeviceChange(beforeName, true);
-    if (!after.empty())
-        onDeviceChange(afterName, false);
 }
 
 const NmDevice* CNmState::Locked::Device() const

@@ -17,13 +17,10 @@ struct NmDevice {
     std::string udevPath; // ID_PATH: a USB device's contains "usb"
     uint32_t deviceType = 0;
     uint32_t state = 0;
-    uint32_t stateReason = 0;
     bool managed = false;
-    std::string activeConnection;
     std::string ip4Config;
     std::string hwAddress;
     std::string permHwAddress;
-    bool wireless = false; // it has the Wireless interface
     uint32_t mode = 0;
     uint32_t bitrateKbps = 0;
     std::vector<std::string> accessPoints;
@@ -40,20 +37,16 @@ struct NmAccessPoint {
     uint32_t frequency = 0;
     std::string hwAddress;
     uint32_t mode = 0;
-    uint32_t maxBitrateKbps = 0;
     uint8_t strength = 0;
 };
 
 struct NmActiveConnection {
     std::string id;
-    std::string connection;
-    std::string specificObject;
     std::string uuid;
     std::string type;
     uint32_t state = 0;
     bool defaultRoute = false; // it holds the IPv4 default route: the PC's way out
     std::vector<std::string> devices;
-    std::string ip4Config;
 };
 
 struct NmIp4Config {
@@ -114,9 +107,12 @@ public:
     Locked Lock() { return Locked(*this); }
 
 private:
+    // Runs `change` under the lock and chooses the device again, then tells
+    // onDeviceChange, outside the lock, of a device that left or came.
+    template <typename Change>
+    void Update(Change change);
     // Under the lock: chooses the device again; true when the choice changed.
     bool ChooseLocked();
-    void Notify(const std::string& before, const std::string& beforeName);
     void ApplyLocked(const std::string& path, const std::string& interface, const Properties& properties);
     std::string NameLocked(const std::string& path) const;
 

@@ -9,6 +9,7 @@
 #include <cerrno>
 #include <charconv>
 #include <cstring>
+#include <ctime>
 
 #include "platform/HexText.h"
 
@@ -57,7 +58,7 @@ std::string UsableName(std::string_view text)
     return usable ? std::string(text) : std::string();
 }
 
-bool ParseLine(std::string_view line, int64_t now, CHotspotLease& lease)
+bool ParseLine(std::string_view line, CHotspotLease& lease)
 {
     std::string_view fields[4];
     for (std::string_view& field : fields) {
@@ -70,36 +71,69 @@ bool ParseLine(std::string_view line, int64_t now, CHotspotLease& lease)
     if (!ParseExpiry(fields[0], lease.expiry) || !ParseMac(fields[1], lease.mac.data()) ||
         !ParseAddress(fields[2], lease.address))
         return false;
-    if (lease.expiry != 0 && lease.expiry <= now)
-        return false;
     lease.name = UsableName(fields[3]);
     return true;
+}
+
+// Every whole line that is an IPv4 lease of a 6-byte MAC, expired or not.
+std::vector<CHotspotLease> ParseLeaseLines(std::string_view text)
+{
+    std::vector<CHotspotLease> lines;
+    size_t newline;
+    while ((newline = text.find('\n')) != std::string_view::npos) {
+        CHotspotLease lease;
+        if (ParseLine(text.substr(0, newline), lease))
+            lines.push_back(std::move(lease));
+        text.remove_prefix(newline + 1);
+    }
+    return lines;
+}
+
+// Of those, the ones in effect at `now`: the first of each MAC, up to the bound.
+std::vector<CHotspotLease> InEffect(const std::vector<CHotspotLease>& lines, int64_t now)
+{
+    std::vector<CHotspotLease> leases;
+    for (const CHotspotLease& lease : lines) {
+        if (leases.size() == MaxHotspotLeases)
+            break;
+        if ((lease.expiry == 0 || lease.expiry > now) &&
+            std::none_of(leases.begin(), leases.end(), [&](const CHotspotLease& l) { return l.mac == lease.mac; }))
+            leases.push_back(lease);
+    }
+    return leases;
+}
+
+// A file changed this recently may change again within the same tick of the
+// file system's clock, its time unchanged: it is never kept.
+constexpr int64_t SettledNanoseconds = 2'000'000'000;
+
+int64_t Nanoseconds(const timespec& time)
+{
+    return int64_t(time.tv_sec) * 1'000'000'000 + time.tv_nsec;
 }
 
 } // namespace
 
 std::vector<CHotspotLease> ParseHotspotLeases(std::string_view text, int64_t now)
 {
-    std::vector<CHotspotLease> leases;
-    size_t newline;
-    while (leases.size() < MaxHotspotLeases && (newline = text.find('\n')) != std::string_view::npos) {
-        CHotspotLease lease;
-        if (ParseLine(text.substr(0, newline), now, lease) &&
-            std::none_of(leases.begin(), leases.end(), [&](const CHotspotLease& l) { return l.mac == lease.mac; }))
-            leases.push_back(lease);
-        text.remove_prefix(newline + 1);
-    }
-    return leases;
+    return InEffect(ParseLeaseLines(text), now);
 }
 
 bool ReadHotspotLeases(const std::string& folder, const std::string& interfaceName, int64_t now,
                        std::vector<CHotspotLease>& out)
 {
+    return CHotspotLeaseFile().Read(folder, interfaceName, now, out);
+}
+
+bool CHotspotLeaseFile::Read(const std::string& folder, const std::string& interfaceName, int64_t now,
+                             std::vector<CHotspotLease>& out)
+{
     out.clear();
     if (!UsableInterfaceName(interfaceName))
         return false;
-    std::string path = folder + "/dnsmasq-" + interfaceName + ".leases";
-    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
+    Version version;
+    version.path = folder + "/dnsmasq-" + interfaceName + ".leases";
+    int fd = open(version.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW | O_NONBLOCK);
     if (fd < 0)
         return false;
     struct stat status;
@@ -107,7 +141,17 @@ bool ReadHotspotLeases(const std::string& folder, const std::string& interfaceNa
         close(fd);
         return false;
     }
-    std::string text(MaxLeaseFileBytes, '\0');
+    version.device = status.st_dev;
+    version.inode = status.st_ino;
+    version.size = status.st_size;
+    version.modifiedNanoseconds = Nanoseconds(status.st_mtim);
+    if (kept && *kept == version) {
+        close(fd);
+        out = InEffect(lines, now);
+        return true;
+    }
+    // What the file held when it was looked at; a line being written is torn and skipped.
+    std::string text(std::min<size_t>(size_t(std::max<off_t>(status.st_size, 0)), MaxLeaseFileBytes), '\0');
     size_t got = 0;
     while (got < text.size()) {
         ssize_t n = read(fd, text.data() + got, text.size() - got);
@@ -119,6 +163,13 @@ bool ReadHotspotLeases(const std::string& folder, const std::string& interfaceNa
     }
     close(fd);
     text.resize(got);
-    out = ParseHotspotLeases(text, now);
+    lines = ParseLeaseLines(text);
+    timespec clock = {};
+    clock_gettime(CLOCK_REALTIME, &clock);
+    if (Nanoseconds(clock) - version.modifiedNanoseconds >= SettledNanoseconds)
+        kept = version;
+    else
+        kept.reset();
+    out = InEffect(lines, now);
     return true;
 }

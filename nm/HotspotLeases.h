@@ -3,6 +3,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -31,6 +32,30 @@ constexpr size_t MaxHotspotLeases = 254;
 // reading, so nothing blocks).
 bool ReadHotspotLeases(const std::string& folder, const std::string& interfaceName, int64_t now,
                        std::vector<CHotspotLease>& out);
+
+// The same, for a caller that asks again and again (the client list, every
+// second): the file is read again only when it changed (another file, size or
+// modification time) and its leases are kept between; what is in effect is
+// decided at each call. A file changed within the last seconds is read anyway,
+// as a change within the file system's clock tick would leave its time as it
+// was. Not thread-safe: its owner serialises the calls.
+class CHotspotLeaseFile {
+public:
+    bool Read(const std::string& folder, const std::string& interfaceName, int64_t now,
+              std::vector<CHotspotLease>& out);
+
+private:
+    struct Version {
+        std::string path;
+        uint64_t device = 0;
+        uint64_t inode = 0;
+        int64_t size = 0;
+        int64_t modifiedNanoseconds = 0;
+        bool operator==(const Version&) const = default;
+    };
+    std::optional<Version> kept;
+    std::vector<CHotspotLease> lines; // every lease line of the kept version, in effect or not
+};
 
 // The lines of a lease file, `expiry MAC IP name client-id`, each ended by a
 // newline. A line that is not an unexpired IPv4 lease of a 6-byte MAC is

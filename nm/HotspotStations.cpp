@@ -42,6 +42,12 @@ int OnStation(nl_msg* message, void* context)
 
 std::optional<std::vector<CAssociatedStation>> AssociatedStations(const std::string& interfaceName)
 {
+    int family = -1;
+    return AssociatedStations(interfaceName, family);
+}
+
+std::optional<std::vector<CAssociatedStation>> AssociatedStations(const std::string& interfaceName, int& family)
+{
     unsigned index = if_nametoindex(interfaceName.c_str());
     if (index == 0)
         return std::nullopt;
@@ -51,7 +57,8 @@ std::optional<std::vector<CAssociatedStation>> AssociatedStations(const std::str
     // The kernel answers at once; a second is plenty for one interface's stations.
     timeval limit = {1, 0};
     setsockopt(nl_socket_get_fd(socket.get()), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    int family = genl_ctrl_resolve(socket.get(), NL80211_GENL_NAME);
+    if (family < 0)
+        family = genl_ctrl_resolve(socket.get(), NL80211_GENL_NAME);
     if (family < 0)
         return std::nullopt;
     std::unique_ptr<nl_msg, void (*)(nl_msg*)> request(nlmsg_alloc(), nlmsg_free);
@@ -61,8 +68,11 @@ std::optional<std::vector<CAssociatedStation>> AssociatedStations(const std::str
         return std::nullopt;
     std::vector<CAssociatedStation> stations;
     nl_socket_modify_cb(socket.get(), NL_CB_VALID, NL_CB_CUSTOM, OnStation, &stations);
-    if (nl_send_auto(socket.get(), request.get()) < 0 || nl_recvmsgs_default(socket.get()) < 0)
+    if (nl_send_auto(socket.get(), request.get()) < 0 || nl_recvmsgs_default(socket.get()) < 0) {
+        // The family may have gone with its module: looked up again next time.
+        family = -1;
         return std::nullopt;
+    }
     return stations;
 }
 

@@ -18,6 +18,10 @@ struct CAssociatedStation {
 // kernel's nl80211 station dump; nothing (not an empty list) where the kernel
 // has no nl80211 or the interface is not there. Every wait is bounded.
 std::optional<std::vector<CAssociatedStation>> AssociatedStations(const std::string& interfaceName);
+// The same for a caller that asks again and again: `family` is nl80211's
+// generic netlink family as an earlier call found it (negative: not known),
+// looked up when not known and forgotten when the dump fails.
+std::optional<std::vector<CAssociatedStation>> AssociatedStations(const std::string& interfaceName, int& family);
 
 // One phone on the access point as the client list shows it.
 struct CHotspotClient {

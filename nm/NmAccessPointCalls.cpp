@@ -6,6 +6,8 @@
 #include <ctime>
 #include <memory>
 
+#include <sdbus-c++/Error.h>
+
 #include "adapter/driver_library/WpsPin.h"
 #include "nm/BusConnection.h"
 #include "nm/CNmDriverLibrary.h"
@@ -16,12 +18,6 @@
 #include "platform/SecureRandom.h"
 
 namespace {
-
-// The client list's table, as the adapter reads it: 64 entries of 24 bytes
-// after a header of 64 bytes; in use at 0, the MAC at 1, the IPv4 address at
-// 8, authorised (its key handshake done) at 13.
-constexpr uint32_t StationTableOffset = 64;
-constexpr int StationEntryBytes = 24;
 
 constexpr int MethodPin = 1;
 constexpr int MethodPushButton = 2;
@@ -60,13 +56,16 @@ void CNmDriverLibrary::RT_AP_SwitchToStationMode()
 
 void CNmDriverLibrary::StopAccessPoint()
 {
+    {
+        std::lock_guard lock(clientsMutex);
+        nl80211Family = -1;
+    }
     std::string active;
     {
         std::lock_guard lock(mutex);
         active = hotspotActive;
         hotspot.reset();
         hotspotActive.clear();
-        sharing = false;
         sharedConnection.clear();
         apPassphrase.reset();
         apKey.reset();
@@ -172,16 +171,17 @@ bool CNmDriverLibrary::RT_AP_GetStationList(StationListBuffer& buffer, int size,
         iface = device->iface;
     }
     std::vector<CHotspotLease> leases;
-    ReadHotspotLeases(places.leaseFolder, iface, int64_t(std::time(nullptr)), leases);
+    std::optional<std::vector<CAssociatedStation>> stations;
+    {
+        std::lock_guard lock(clientsMutex);
+        leaseFile.Read(places.leaseFolder, iface, int64_t(std::time(nullptr)), leases);
+        stations = AssociatedStations(iface, nl80211Family);
+    }
     count = 0;
-    for (const CHotspotClient& client : HotspotClients(AssociatedStations(iface), leases)) {
+    for (const CHotspotClient& client : HotspotClients(stations, leases)) {
         if (count == StationListEntries)
             break;
-        uint8_t* entry = buffer.bytes + StationTableOffset + count * StationEntryBytes;
-        entry[0] = 1;
-        std::memcpy(entry + 1, client.mac.data(), client.mac.size());
-        std::memcpy(entry + 8, client.address.data(), client.address.size());
-        entry[13] = client.authorized ? 1 : 0;
+        PutStationEntry(buffer, count, client.mac, client.address, client.authorized);
         ++count;
     }
     entrySize = StationEntryBytes;
@@ -200,7 +200,7 @@ void CNmDriverLibrary::LinkAccessPoint(const VuvProfile& profile, const std::str
         wanted.ssid = ssid;
         wanted.channel = settings.Channel();
         wanted.TakeSecurity(ProfileLinkSecurity(profile));
-        wanted.sharing = sharing;
+        wanted.sharing = !sharedConnection.empty();
         apPassphrase.reset();
         apKey.reset();
     }
@@ -237,8 +237,15 @@ void CNmDriverLibrary::RunHotspot(const NmHotspotRequest& wanted)
         }
     }
     NmSettings settings;
-    if (!HotspotSettings(wanted, places.user, settings)) {
-        SayAbout(name, "cannot run an access point with this security");
+    try {
+        if (!HotspotSettings(wanted, places.user, settings)) {
+            SayAbout(name, "cannot run an access point with this security");
+            return;
+        }
+    } catch (const sdbus::Error& error) {
+        // A value D-Bus cannot carry fails this access point, not the program.
+        std::fprintf(stderr, "zarnwell: NetworkManager did not start the access point on %s: %s\n", name.c_str(),
+                     error.getMessage().c_str());
         return;
     }
     auto active = std::make_shared<std::string>();
@@ -255,14 +262,18 @@ void CNmDriverLibrary::RunHotspot(const NmHotspotRequest& wanted)
         hotspotActive = *active;
 }
 
-void CNmDriverLibrary::ShareHotspot(bool on)
+void CNmDriverLibrary::ShareHotspot(const std::string& connection)
 {
     std::optional<NmHotspotRequest> wanted;
     {
         std::lock_guard lock(mutex);
-        if (sharing == on)
+        if (!session)
             return;
-        sharing = on;
+        bool on = !connection.empty();
+        bool was = !sharedConnection.empty();
+        sharedConnection = connection;
+        if (on == was)
+            return;
         if (hotspot) {
             wanted = *hotspot;
             wanted->sharing = on;

@@ -9,31 +9,15 @@
 // find what it set.
 
 #include <algorithm>
-#include <cstring>
 #include <iterator>
 
 #include "adapter/driver_library/DeviceBroadcast.h"
+#include "adapter/driver_library/LibraryText.h"
 #include "nm/CNmDriverLibrary.h"
 #include "nm/HotspotDnsmasq.h"
 #include "nm/NmNames.h"
 #include "nm/NmRecords.h"
 #include "platform/HexText.h"
-
-namespace {
-
-void CopyText(const std::string& text, char* out, size_t size)
-{
-    size_t length = std::min(text.size(), size - 1);
-    std::memcpy(out, text.data(), length);
-    out[length] = '\0';
-}
-
-std::string Text(const char* text, size_t max)
-{
-    return text ? std::string(text, strnlen(text, max)) : std::string();
-}
-
-} // namespace
 
 const NmActiveConnection* CNmDriverLibrary::RouteOut(const CNmState::Locked& s) const
 {
@@ -79,7 +63,7 @@ bool CNmDriverLibrary::RT_Check_VuvDHCP_Port_Work()
     std::string iface;
     {
         std::lock_guard lock(mutex);
-        if (!session || !apMode || !sharing)
+        if (!session || !apMode || sharedConnection.empty())
             return false;
         auto s = state.Lock();
         const NmDevice* device = s.Device();
@@ -120,20 +104,14 @@ void CNmDriverLibrary::ICS_Ordinal2(int enable, const char*, const char* publicC
         const NmActiveConnection* route = RouteOut(s);
         share = route && route->id == name;
     }
-    {
-        std::lock_guard lock(mutex);
-        if (!session)
-            return;
-        sharedConnection = share ? name : std::string();
-    }
-    ShareHotspot(share);
+    ShareHotspot(share ? name : std::string());
 }
 
 void CNmDriverLibrary::ICS_Ordinal3(int& enabled, char (&privateName)[50], char (&publicName)[128])
 {
     std::lock_guard lock(mutex);
     auto s = state.Lock();
-    enabled = session && apMode && sharing && HotspotAlive(s, hotspotActive) && RouteOut(s) ? 1 : 0;
+    enabled = session && apMode && !sharedConnection.empty() && HotspotAlive(s, hotspotActive) && RouteOut(s) ? 1 : 0;
     CopyText(enabled ? s.DeviceName() : std::string(), privateName, sizeof privateName);
     CopyText(enabled ? sharedConnection : std::string(), publicName, sizeof publicName);
 }

@@ -29,10 +29,8 @@ inline constexpr uint32_t DeviceUnmanaged = 10;
 inline constexpr uint32_t DeviceUnavailable = 20;
 inline constexpr uint32_t DeviceDisconnected = 30;
 inline constexpr uint32_t DevicePrepare = 40;
-inline constexpr uint32_t DeviceNeedAuth = 60;
 inline constexpr uint32_t DeviceIpConfig = 70;
 inline constexpr uint32_t DeviceActivated = 100;
-inline constexpr uint32_t DeviceDeactivating = 110;
 
 // NMActiveConnectionState
 inline constexpr uint32_t ActiveActivated = 2;

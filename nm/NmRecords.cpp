@@ -62,12 +62,18 @@ bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record)
 
 LinkSecurityInfo SecurityInfoOfAccessPoint(const NmAccessPoint& point)
 {
-    auto encryption = [](uint32_t flags) { return flags & nm::SecPairCcmp ? 6 : 4; };
-    if (point.rsnFlags & nm::SecKeyPsk)
-        return {encryption(point.rsnFlags), 7};
-    if (point.wpaFlags & nm::SecKeyPsk)
-        return {encryption(point.wpaFlags), 4};
-    if ((point.flags & nm::ApPrivacy) && !point.wpaFlags && !point.rsnFlags)
-        return {0, 0};
-    return {};
+    // The suite and pairwise cipher the access point announces; 802.1X has
+    // no suite here and reports as open.
+    LinkSecurity security;
+    uint32_t flags = 0;
+    if (point.rsnFlags & nm::SecKeyPsk) {
+        security.suite = SuiteWpa2Psk;
+        flags = point.rsnFlags;
+    } else if (point.wpaFlags & nm::SecKeyPsk) {
+        security.suite = SuiteWpaPsk;
+        flags = point.wpaFlags;
+    } else if ((point.flags & nm::ApPrivacy) && !point.wpaFlags && !point.rsnFlags) {
+        security.suite = SuiteWep;
+    }
+    return SecurityInfoOf(security, flags & nm::SecPairCcmp ? CipherAes : CipherTkip);
 }

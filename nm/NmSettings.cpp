@@ -2,8 +2,10 @@
 
 #include <openssl/evp.h>
 
+#include <array>
 #include <vector>
 
+#include "platform/CodePage.h"
 #include "platform/HexText.h"
 
 namespace {
@@ -13,23 +15,6 @@ using Section = std::map<std::string, sdbus::Variant>;
 std::vector<uint8_t> Bytes(const std::string& text)
 {
     return std::vector<uint8_t>(text.begin(), text.end());
-}
-
-// A name NetworkManager's clients can show: the SSID when it is valid UTF-8.
-bool IsUtf8(const std::string& text)
-{
-    size_t i = 0;
-    while (i < text.size()) {
-        unsigned char lead = static_cast<unsigned char>(text[i]);
-        size_t extra = lead < 0x80 ? 0 : (lead & 0xE0) == 0xC0 ? 1 : (lead & 0xF0) == 0xE0 ? 2 : (lead & 0xF8) == 0xF0 ? 3 : 4;
-        if (extra == 4 || text.size() - i <= extra)
-            return false;
-        for (size_t k = 1; k <= extra; ++k)
-            if ((static_cast<unsigned char>(text[i + k]) & 0xC0) != 0x80)
-                return false;
-        i += extra + 1;
-    }
-    return true;
 }
 
 bool WepSection(const LinkSecurity& security, Section& out)
@@ -51,15 +36,32 @@ bool WepSection(const LinkSecurity& security, Section& out)
     return true;
 }
 
-bool WpaSection(const LinkSecurity& security, Section& out)
+// The 802.11i passphrase-to-key mapping: PBKDF2-HMAC-SHA1, the SSID as salt.
+bool DerivedKey(const std::string& passphrase, const std::string& ssid, std::string& hex)
+{
+    std::array<uint8_t, 32> key{};
+    if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), int(passphrase.size()),
+                               reinterpret_cast<const unsigned char*>(ssid.data()), int(ssid.size()), 4096,
+                               int(key.size()), key.data()) != 1)
+        return false;
+    hex = HexText(key.data(), key.size());
+    return true;
+}
+
+bool WpaSection(const LinkSecurity& security, const std::string& ssid, Section& out)
 {
     std::string psk;
-    if (security.passphrase && security.passphrase->size() >= 8 && security.passphrase->size() <= 63)
+    if (security.passphrase && security.passphrase->size() >= 8 && security.passphrase->size() <= 63) {
+        // A passphrase that is no UTF-8 (typed in the local code page) cannot be a
+        // D-Bus string: NetworkManager gets the key it derives to instead.
         psk = *security.passphrase;
-    else if (security.pmk)
+        if (!IsUtf8(psk) && !DerivedKey(*security.passphrase, ssid, psk))
+            return false;
+    } else if (security.pmk) {
         psk = HexText(security.pmk->data(), security.pmk->size());
-    else
+    } else {
         return false;
+    }
     out["key-mgmt"] = std::string("wpa-psk");
     out["psk"] = psk;
     out["proto"] = std::vector<std::string>{security.suite == SuiteWpaPsk ? "wpa" : "rsn"};
@@ -94,6 +96,7 @@ NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, c
     NmConnectionIdentity identity;
     identity.uuid = hex.substr(0, 8) + "-" + hex.substr(8, 4) + "-" + hex.substr(12, 4) + "-" + hex.substr(16, 4) +
                     "-" + hex.substr(20, 12);
+    // A name NetworkManager's clients can show; an SSID D-Bus takes as no string goes as its bytes.
     identity.id = "Zarnwell " + (IsUtf8(ssid) ? ssid : HexText(reinterpret_cast<const uint8_t*>(ssid.data()), ssid.size()));
     identity.user = user;
     return identity;
@@ -134,7 +137,7 @@ bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& i
         break;
     case SuiteWpaPsk:
     case SuiteWpa2Psk:
-        if (!request.infrastructure || !WpaSection(request.security, security))
+        if (!request.infrastructure || !WpaSection(request.security, request.ssid, security))
             return false;
         break;
     default: return false; // WPA-None and 802.1X have no setting here
@@ -183,7 +186,7 @@ bool HotspotSettings(const NmHotspotRequest& request, const std::string& user, N
         key.cipher = request.cipher;
         key.passphrase = request.passphrase;
         key.pmk = request.pmk;
-        if (!WpaSection(key, security))
+        if (!WpaSection(key, request.ssid, security))
             return false;
         // Phones join with the one cipher the access point offers.
         security["group"] = std::vector<std::string>{request.cipher == CipherTkip ? "tkip" : "ccmp"};

@@ -67,4 +67,6 @@ bool IsOwnConnection(const NmSettings& settings);
 // is one NetworkManager cannot join with what it was given (a suite it has no
 // setting for, a WEP key missing from its slot, a WPA key neither a
 // passphrase of 8 to 63 bytes nor a 32-byte key), so nothing is activated.
+// A passphrase that is not UTF-8 goes as the key it derives to, an SSID that
+// is not as its hexadecimal digits in the connection's name.
 bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& identity, NmSettings& out);

@@ -161,6 +161,39 @@ void AppendUtf8(uint32_t code, std::string& out)
     }
 }
 
+// The character of UTF-8 starting at `i`: its code and the bytes it takes,
+// or, when the bytes there are no character, how many to skip.
+struct Utf8Character {
+    uint32_t code = 0;
+    size_t taken = 1;
+    bool valid = false;
+};
+
+Utf8Character DecodeUtf8(std::string_view utf8, size_t i)
+{
+    auto byte = [&](size_t k) { return static_cast<uint8_t>(utf8[k]); };
+    uint8_t lead = byte(i);
+    size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
+                  : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
+    Utf8Character out;
+    out.code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
+    bool valid = length != 0;
+    while (valid && out.taken < length) {
+        if (i + out.taken >= utf8.size() || (byte(i + out.taken) & 0xC0) != 0x80) {
+            valid = false;
+            break;
+        }
+        out.code = (out.code << 6) | (byte(i + out.taken) & 0x3F);
+        ++out.taken;
+    }
+    // Overlong forms, surrogates and values past U+10FFFF are not characters.
+    if (valid && ((length == 3 && (out.code < 0x800 || (out.code >= 0xD800 && out.code <= 0xDFFF)))
+                  || (length == 4 && (out.code < 0x10000 || out.code > 0x10FFFF))))
+        valid = false;
+    out.valid = valid;
+    return out;
+}
+
 } // namespace
 
 std::string LocalCodePage()
@@ -203,30 +236,13 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
     std::u16string out;
     size_t i = 0;
     while (i < utf8.size()) {
-        auto byte = [&](size_t k) { return static_cast<uint8_t>(utf8[k]); };
-        uint8_t lead = byte(i);
-        size_t length = lead < 0x80 ? 1 : lead >= 0xC2 && lead <= 0xDF ? 2 : lead >= 0xE0 && lead <= 0xEF ? 3
-                      : lead >= 0xF0 && lead <= 0xF4 ? 4 : 0;
-        uint32_t code = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        size_t taken = 1;
-        bool valid = length != 0;
-        while (valid && taken < length) {
-            if (i + taken >= utf8.size() || (byte(i + taken) & 0xC0) != 0x80) {
-                valid = false;
-                break;
-            }
-            code = (code << 6) | (byte(i + taken) & 0x3F);
-            ++taken;
-        }
-        // Overlong forms, surrogates and values past U+10FFFF are not characters.
-        if (valid && ((length == 3 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF)))
-                      || (length == 4 && (code < 0x10000 || code > 0x10FFFF))))
-            valid = false;
-        if (!valid) {
+        Utf8Character character = DecodeUtf8(utf8, i);
+        i += character.taken;
+        if (!character.valid) {
             out += Replacement;
-            i += std::max<size_t>(taken, 1);
             continue;
         }
+        uint32_t code = character.code;
         if (code >= 0x10000) {
             code -= 0x10000;
             out += static_cast<char16_t>(0xD800 | (code >> 10));
@@ -234,9 +250,20 @@ std::u16string Utf8ToUtf16(std::string_view utf8)
         } else {
             out += static_cast<char16_t>(code);
         }
-        i += length;
     }
     return out;
+}
+
+bool IsUtf8(std::string_view text)
+{
+    for (size_t i = 0; i < text.size();) {
+        Utf8Character character = DecodeUtf8(text, i);
+        // D-Bus strings end at the first NUL.
+        if (!character.valid || character.code == 0)
+            return false;
+        i += character.taken;
+    }
+    return true;
 }
 
 std::string Utf16ToUtf8(std::u16string_view text)

@@ -23,6 +23,9 @@ bool Utf16ToLocal(std::u16string_view text, std::string& out);
 // Invalid input (malformed UTF-8, unpaired surrogates) becomes U+FFFD.
 std::u16string Utf8ToUtf16(std::string_view utf8);
 std::string Utf16ToUtf8(std::u16string_view text);
+// Whether `text` is strict UTF-8 (no overlong forms, surrogates or values past
+// U+10FFFF) without NUL: what a D-Bus string may hold.
+bool IsUtf8(std::string_view text);
 
 // The iconv name of the local code page, and its replacement ("CP936"); an
 // empty name returns to the locale's code page.

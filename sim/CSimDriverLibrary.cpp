@@ -5,7 +5,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "sim/SimLibraryText.h"
+#include "adapter/driver_library/LibraryText.h"
 
 bool CSimDriverLibrary::WithSettings(const std::function<void(CLinkSettings&)>& use)
 {
@@ -102,7 +102,7 @@ void CSimDriverLibrary::RT_GetStatusLinkInfo(int& state, int& reserved, char* ss
     if (w.ApMode()) {
         if (w.AccessPointUp()) {
             state = DriverLinkAccessPoint;
-            SimCopyText(w.AccessPoint().Ssid(), ssid, ssidSize);
+            CopyText(w.AccessPoint().Ssid(), ssid, ssidSize);
             std::memcpy(bssid, w.Settings().mac.data(), 6);
         } else {
             state = DriverLinkNone;
@@ -115,7 +115,7 @@ void CSimDriverLibrary::RT_GetStatusLinkInfo(int& state, int& reserved, char* ss
         return;
     }
     state = link == LinkUp ? DriverLinkStation : DriverLinkAssociating;
-    SimCopyText(w.Link().Ssid(), ssid, ssidSize);
+    CopyText(w.Link().Ssid(), ssid, ssidSize);
     std::memcpy(bssid, w.Link().Bssid().data(), 6);
 }
 
@@ -235,7 +235,7 @@ void CSimDriverLibrary::RT_ACM_LinkVuvProfileNew(const VuvProfile& profile, cons
     auto w = world.Lock();
     if (!w.Session())
         return;
-    std::string name = SimText(ssid, 32);
+    std::string name = Text(ssid, 32);
     if (flag1 == 1 && flag2 == 1) {
         if (w.ApMode())
             w.AccessPoint().Start(w.Now(), name, w.Station().Channel(), ProfileLinkSecurity(profile),

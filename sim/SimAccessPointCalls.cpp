@@ -6,7 +6,7 @@
 #include <cstring>
 
 #include "sim/CSimDriverLibrary.h"
-#include "sim/SimLibraryText.h"
+#include "adapter/driver_library/LibraryText.h"
 
 void CSimDriverLibrary::RT_AP_SwitchToAPMode()
 {
@@ -58,7 +58,7 @@ void CSimDriverLibrary::RT_SetSSID(const char* ssid)
 {
     auto w = world.Lock();
     if (w.Session() && w.ApMode())
-        w.AccessPoint().Configure(w.Now(), SimText(ssid, 32), w.Station());
+        w.AccessPoint().Configure(w.Now(), Text(ssid, 32), w.Station());
 }
 
 // The access point announces its name, on its own channel choice, to everyone.
@@ -84,27 +84,18 @@ bool CSimDriverLibrary::RT_AP_GetStationList(StationListBuffer& buffer, int size
     auto w = world.Lock();
     if (!w.Session() || !w.ApMode() || size != int(sizeof(StationListBuffer)))
         return false;
-    // 64 entries of 24 bytes after a header of 64: in use at 0, the MAC at 1,
-    // the IPv4 address at 8, authorised (the key handshake done) at 13.
-    constexpr uint32_t header = 64;
-    constexpr int entryBytes = 24;
-    constexpr int entries = 64;
-    static_assert(header + entries * entryBytes == sizeof buffer.bytes);
     count = 0;
     for (const SimPhoneView& view : w.Phones()) {
-        if (view.state == PhoneAway || count == entries)
+        if (view.state == PhoneAway || count == StationListEntries)
             continue;
-        uint8_t* entry = buffer.bytes + header + count * entryBytes;
-        entry[0] = 1;
-        std::memcpy(entry + 1, view.phone.mac.data(), 6);
-        in_addr address{};
-        if (!view.address.empty() && inet_pton(AF_INET, view.address.c_str(), &address) == 1)
-            std::memcpy(entry + 8, &address, 4);
-        entry[13] = view.state == PhoneJoined ? 1 : 0;
+        std::array<uint8_t, 4> address{};
+        if (view.address.empty() || inet_pton(AF_INET, view.address.c_str(), address.data()) != 1)
+            address = {};
+        PutStationEntry(buffer, count, view.phone.mac, address, view.state == PhoneJoined);
         ++count;
     }
-    entrySize = entryBytes;
-    tableOffset = header;
+    entrySize = StationEntryBytes;
+    tableOffset = StationTableOffset;
     reserved = 0;
     return true;
 }

@@ -8,14 +8,14 @@
 
 #include "sim/CSimDriverLibrary.h"
 #include "adapter/driver_library/DeviceBroadcast.h"
-#include "sim/SimLibraryText.h"
+#include "adapter/driver_library/LibraryText.h"
 
 namespace {
 
 // Whether a caller's device name names the adapter.
 bool IsAdapter(CSimWorld::Locked& w, const char* deviceName)
 {
-    return w.Present() && SimText(deviceName, 256) == w.Settings().name;
+    return w.Present() && Text(deviceName, 256) == w.Settings().name;
 }
 
 } // namespace
@@ -24,7 +24,7 @@ void CSimDriverLibrary::RT_EnableSoftAP_ICS(const char* deviceName, const char* 
 {
     auto w = world.Lock();
     if (IsAdapter(w, deviceName))
-        w.Sharing().SetSoftApIcs(true, SimText(internetConnection, 259));
+        w.Sharing().SetSoftApIcs(true, Text(internetConnection, 259));
 }
 
 void CSimDriverLibrary::RT_DisableSoftAP_ICS()
@@ -45,13 +45,13 @@ void CSimDriverLibrary::RT_SetSoftAP_TcpIpAddress(const char* deviceName, int au
 {
     auto w = world.Lock();
     if (IsAdapter(w, deviceName))
-        w.SetAddress(automatic != 0, SimText(address, 15));
+        w.SetAddress(automatic != 0, Text(address, 15));
 }
 
 bool CSimDriverLibrary::RT_Check_Current_NIC_IPAddress(const char* deviceName, const char* address)
 {
     auto w = world.Lock();
-    return IsAdapter(w, deviceName) && w.Address() == SimText(address, 256);
+    return IsAdapter(w, deviceName) && w.Address() == Text(address, 256);
 }
 
 bool CSimDriverLibrary::RT_Check_VuvDHCP_Port_Work()
@@ -66,14 +66,14 @@ bool CSimDriverLibrary::RT_Check_VuvDHCP_Port_Work()
 void CSimDriverLibrary::ICS_Ordinal1(const char* deviceName, ConnectionTable& table, int& count, int)
 {
     auto w = world.Lock();
-    std::string own = SimText(deviceName, 256);
+    std::string own = Text(deviceName, 256);
     count = 0;
     for (const SimConnection& connection : w.Connections()) {
         if (connection.device == own || count == int(std::size(table.entries)))
             continue;
         ConnectionEntry& entry = table.entries[count++];
-        SimCopyText(connection.name, entry.name, sizeof entry.name);
-        SimCopyText(connection.device, entry.secondName, sizeof entry.secondName);
+        CopyText(connection.name, entry.name, sizeof entry.name);
+        CopyText(connection.device, entry.secondName, sizeof entry.secondName);
         entry.characteristics = connection.characteristics;
         entry.status = connection.Status();
         entry.pppoe = connection.media == MediaPppoe ? 1 : 0;
@@ -82,15 +82,15 @@ void CSimDriverLibrary::ICS_Ordinal1(const char* deviceName, ConnectionTable& ta
 
 void CSimDriverLibrary::ICS_Ordinal2(int enable, const char* privateConnection, const char* publicConnection)
 {
-    world.Lock().Share(enable != 0, SimText(privateConnection, 127), SimText(publicConnection, 259));
+    world.Lock().Share(enable != 0, Text(privateConnection, 127), Text(publicConnection, 259));
 }
 
 void CSimDriverLibrary::ICS_Ordinal3(int& enabled, char (&privateName)[50], char (&publicName)[128])
 {
     auto w = world.Lock();
     enabled = w.Sharing().Enabled() ? 1 : 0;
-    SimCopyText(w.Sharing().PrivateConnection(), privateName, sizeof privateName);
-    SimCopyText(w.Sharing().PublicConnection(), publicName, sizeof publicName);
+    CopyText(w.Sharing().PrivateConnection(), privateName, sizeof privateName);
+    CopyText(w.Sharing().PublicConnection(), publicName, sizeof publicName);
 }
 
 // Clears the sharing of every connection.
@@ -118,14 +118,14 @@ bool CSimDriverLibrary::Get_Hi_Speed_Adapter(char (&device)[50], char (&connecti
     }
     if (!fastest || tie)
         return false;
-    SimCopyText(fastest->device, device, sizeof device);
-    SimCopyText(fastest->name, connection, sizeof connection);
+    CopyText(fastest->device, device, sizeof device);
+    CopyText(fastest->name, connection, sizeof connection);
     return true;
 }
 
 void CSimDriverLibrary::ICS_DHCP_Enable(const char*, const char* server, const char* rangeStart, const char* rangeEnd)
 {
-    world.Lock().Sharing().TellDhcp(SimText(server, 15), SimText(rangeStart, 15), SimText(rangeEnd, 15));
+    world.Lock().Sharing().TellDhcp(Text(server, 15), Text(rangeStart, 15), Text(rangeEnd, 15));
 }
 
 bool CSimDriverLibrary::EnumDevicesChange(const char* deviceName, uint32_t eventType, const void* eventData,

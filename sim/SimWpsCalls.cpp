@@ -4,7 +4,7 @@
 #include <cstring>
 
 #include "sim/CSimDriverLibrary.h"
-#include "sim/SimLibraryText.h"
+#include "adapter/driver_library/LibraryText.h"
 #include "adapter/driver_library/WpsPin.h"
 
 void CSimDriverLibrary::RT_Debug_Methodflag(int method)
@@ -29,7 +29,7 @@ void CSimDriverLibrary::RT_WPS(const char* pin)
 {
     auto w = world.Lock();
     if (w.Session() && !w.ApMode() && w.RadioOn())
-        w.Wps().Start(SimText(pin, 8));
+        w.Wps().Start(Text(pin, 8));
 }
 
 bool CSimDriverLibrary::RT_WSC_Connect(WpsCredential& credential, int& progress, char (&ssid)[33])
@@ -70,5 +70,5 @@ void CSimDriverLibrary::RT_GEN_PIN(char (&pin)[9])
 bool CSimDriverLibrary::RT_VERIFY_PIN(const char* pin)
 {
     auto w = world.Lock();
-    return w.Session() && pin && WpsPinValid(SimText(pin, 9));
+    return w.Session() && pin && WpsPinValid(Text(pin, 9));
 }

@@ -4,8 +4,10 @@
 // byte for byte as the libraries read and write them (little-endian). Fields
 // the program never reads are kept as reserved bytes so the offsets hold.
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 
 // RT_GetAdapterList: count of adapters, disabled flag, device name.
 struct AdapterList {
@@ -223,6 +225,30 @@ constexpr int StationListEntries = 64;
 struct StationEntry {
     uint8_t bytes[24];
 };
+
+// The bytes of an entry: in use, the MAC, the IPv4 address (most significant
+// byte first, all zero until the phone holds one), authorised (its key
+// handshake done).
+constexpr int StationEntryInUse = 0;
+constexpr int StationEntryMac = 1;
+constexpr int StationEntryAddress = 8;
+constexpr int StationEntryAuthorized = 13;
+
+// Where both backends put the table: 64 entries of 24 bytes after a header of 64.
+constexpr uint32_t StationTableOffset = 64;
+constexpr int StationEntryBytes = 24;
+static_assert(StationTableOffset + StationListEntries * StationEntryBytes == sizeof(StationListBuffer));
+
+// Fills entry `index` (0 to 63) of the table as the backends lay it out.
+inline void PutStationEntry(StationListBuffer& buffer, int index, const std::array<uint8_t, 6>& mac,
+                            const std::array<uint8_t, 4>& address, bool authorized)
+{
+    uint8_t* entry = buffer.bytes + StationTableOffset + index * StationEntryBytes;
+    entry[StationEntryInUse] = 1;
+    std::memcpy(entry + StationEntryMac, mac.data(), mac.size());
+    std::memcpy(entry + StationEntryAddress, address.data(), address.size());
+    entry[StationEntryAuthorized] = authorized ? 1 : 0;
+}
 
 // GetIpInformation: three address texts.
 struct IpInformation {

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <fcntl.h>
 #include <sys/stat.h>
 
+#include <ctime>
 #include <filesystem>
 #include <fstream>
 
@@ -164,4 +166,57 @@ TEST(HotspotLeaseFile, ReadsNoFurtherThanItsBound)
     ASSERT_TRUE(ReadHotspotLeases(folder.Path(), "wl0", Now, leases));
     ASSERT_EQ(leases.size(), 1u);
     EXPECT_EQ(leases[0].mac, Mac(1));
+}
+
+// The client list asks every second: the file is read again only when what
+// stat tells of it changed, and what is in effect is decided at each ask.
+TEST(HotspotLeaseFile, IsReadAgainOnlyWhenItChangedAndExpiresAtEachAsk)
+{
+    CTempDir folder;
+    const std::string path = folder.File("dnsmasq-wl0.leases");
+    // dnsmasq rewrites its file in place: the same inode, a new time.
+    auto rewrite = [&](const std::string& text, timespec modified) {
+        Write(path, text);
+        const timespec times[2] = {{0, UTIME_OMIT}, modified};
+        ASSERT_EQ(utimensat(AT_FDCWD, path.c_str(), times, 0), 0);
+    };
+    const timespec anHourAgo = {std::time(nullptr) - 3600, 0};
+    const std::string phone2 = "1700003600 02:5a:00:00:00:02 192.168.159.24 phone2 01:02:5a:00:00:00:02\n";
+    CHotspotLeaseFile file;
+    std::vector<CHotspotLease> leases;
+
+    rewrite(Phone1, anHourAgo);
+    ASSERT_TRUE(file.Read(folder.Path(), "wl0", Now, leases));
+    ASSERT_EQ(leases.size(), 1u);
+    EXPECT_EQ(leases[0].mac, Mac(1));
+    // Unchanged as stat tells it (size, time, inode): the leases kept are used.
+    rewrite(phone2, anHourAgo);
+    ASSERT_TRUE(file.Read(folder.Path(), "wl0", Now, leases));
+    ASSERT_EQ(leases.size(), 1u);
+    EXPECT_EQ(leases[0].mac, Mac(1));
+    // ... and expire when their time comes, read or not.
+    ASSERT_TRUE(file.Read(folder.Path(), "wl0", 1'700'003'600, leases));
+    EXPECT_TRUE(leases.empty());
+
+    // Another time: read again.
+    rewrite(phone2, {anHourAgo.tv_sec, 1});
+    ASSERT_TRUE(file.Read(folder.Path(), "wl0", Now, leases));
+    ASSERT_EQ(leases.size(), 1u);
+    EXPECT_EQ(leases[0].mac, Mac(2));
+
+    // Changed within the last seconds: a second change within the same tick
+    // of the file system's clock would keep its time, so it is read at every
+    // ask (here a time ahead of the clock, which no slow run can overtake).
+    const timespec justNow = {std::time(nullptr) + 60, 0};
+    rewrite(Phone1, justNow);
+    ASSERT_TRUE(file.Read(folder.Path(), "wl0", Now, leases));
+    rewrite(phone2, justNow);
+    ASSERT_TRUE(file.Read(folder.Path(), "wl0", Now, leases));
+    ASSERT_EQ(leases.size(), 1u);
+    EXPECT_EQ(leases[0].mac, Mac(2));
+
+    // Gone: nothing kept is given.
+    std::filesystem::remove(path);
+    EXPECT_FALSE(file.Read(folder.Path(), "wl0", Now, leases));
+    EXPECT_TRUE(leases.empty());
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <optional>
+
 #include "nm/NmSettings.h"
 #include "tests/nm/SettingText.h"
 
@@ -120,6 +122,56 @@ TEST(NmSettingsTest, OneConnectionPerNetworkOwnedByTheUserAndNeverStartedByNetwo
 
     // An SSID that is not UTF-8 is named by its bytes.
     EXPECT_EQ(IdentityFor(std::string("\xC4\xE3\xBA\xC3", 4), true, "").id, "Zarnwell c4e3bac3");
+}
+
+// D-Bus takes only strict UTF-8 without NUL as a string: names and keys in the
+// local code page, or bytes that merely look like UTF-8, never reach one.
+TEST(NmSettingsTest, TextThatIsNoUtf8NeverGoesAsAString)
+{
+    struct Case {
+        const char* name;
+        std::string ssid;
+        std::optional<std::string> passphrase;
+        std::string id;
+        std::string psk; // "(none)" for an open network
+    } cases[] = {
+        {"GbkSsid", std::string("\xC0\xB6\xC9\xAB", 4), std::nullopt, "Zarnwell c0b6c9ab", "(none)"},
+        {"OverlongNul", std::string("\xC0\x80net", 5), std::nullopt, "Zarnwell c0806e6574", "(none)"},
+        {"OverlongThreeBytes", std::string("\xE0\x80\xAF", 3), std::nullopt, "Zarnwell e080af", "(none)"},
+        {"Surrogate", std::string("\xED\xA0\x80", 3), std::nullopt, "Zarnwell eda080", "(none)"},
+        {"LeadPastTheRange", std::string("\xF5\x80\x80\x80", 4), std::nullopt, "Zarnwell f5808080", "(none)"},
+        {"Nul", std::string("a\0b", 3), std::nullopt, "Zarnwell 610062", "(none)"},
+        // The keys were derived with Python's hashlib.pbkdf2_hmac("sha1", ..., 4096, 32).
+        {"Cp1252Passphrase", "Lindqvist Home", std::string("T\xEBst1234"), "Zarnwell Lindqvist Home",
+         "0fcdae385e089df212c76be3813e0d3715c6224bc12e76bed39281ef499056ad"},
+        {"GbkBoth", std::string("\xC0\xB6\xC9\xAB", 4), std::string("\xC3\xDC\xC2\xEB" "1234"),
+         "Zarnwell c0b6c9ab", "4a870572626d41aa68f4f870218fc729e2476d42c6833713f40f7aa755182b9a"},
+        {"Utf8Passphrase", "Lindqvist Home", std::string("T\xC3\xABst1234"), "Zarnwell Lindqvist Home",
+         "T\xC3\xABst1234"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        LinkSecurity security;
+        if (c.passphrase)
+            security = Wpa(SuiteWpa2Psk, CipherAes, *c.passphrase);
+        NmConnectionIdentity own = IdentityFor(c.ssid, true, "alice");
+        NmSettings settings;
+        bool built = false;
+        ASSERT_NO_THROW(built = StationSettings(Request(c.ssid, security), own, settings));
+        ASSERT_TRUE(built);
+        EXPECT_EQ(SettingText(settings, "connection", "id"), c.id);
+        EXPECT_EQ(SettingText(settings, "802-11-wireless", "ssid"), c.ssid);
+        EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "psk"), c.psk);
+        if (c.passphrase) {
+            // The access point gives its phones the same key.
+            NmHotspotRequest hotspot;
+            hotspot.ssid = c.ssid;
+            hotspot.TakeSecurity(security);
+            ASSERT_NO_THROW(built = HotspotSettings(hotspot, "alice", settings));
+            ASSERT_TRUE(built);
+            EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "psk"), c.psk);
+        }
+    }
 }
 
 } // namespace

@@ -187,6 +187,31 @@ TEST(Utf8Test, InvalidInputIsReplaced)
     EXPECT_EQ(Utf16ToUtf8(std::u16string(u"a") + char16_t(0xDC00) + char16_t(0xD800)), "a\xEF\xBF\xBD\xEF\xBF\xBD");
 }
 
+TEST(Utf8Test, OnlyStrictUtf8WithoutNulIsUtf8)
+{
+    struct Case {
+        std::string text;
+        bool utf8;
+    } cases[] = {
+        {"", true},
+        {"ascii \xC3\xA9 \xE4\xB8\xAD \xF0\x9F\x98\x80 \xF4\x8F\xBF\xBF", true},
+        {std::string("a\0b", 3), false},    // D-Bus strings end at NUL
+        {"\xC0\x80", false},                // overlong NUL
+        {"\xC1\xBF", false},                // overlong two-byte form
+        {"\xE0\x80\xAF", false},           // overlong three-byte form
+        {"\xF0\x80\x80\xAF", false},       // overlong four-byte form
+        {"\xED\xA0\x80", false},           // encoded surrogate
+        {"\xF4\x90\x80\x80", false},       // beyond U+10FFFF
+        {"\xF5\x80\x80\x80", false},       // lead byte past the range
+        {"\x80", false},                    // lone continuation byte
+        {"\xE4\xB8", false},                // cut off at the end
+        {"T\xEBst", false},                 // CP1252
+        {"\xC0\xB6\xC9\xAB", false},        // GBK
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(IsUtf8(c.text), c.utf8) << ::testing::PrintToString(c.text);
+}
+
 TEST_F(CodePageTest, ConversionsRunInParallel)
 {
     SetLocalCodePage("CP936");

@@ -399,3 +399,64 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 } // namespace
+
+namespace {
+
+// A network named in the local code page (CP1252 here) and one whose key is
+// typed in it: neither the name nor the key is UTF-8, which no D-Bus string
+// may carry. The name is one the list shows as its bytes; the key of the
+// second is the one "T\xEBst1234" derives to with its SSID (Python's
+// hashlib.pbkdf2_hmac).
+inline const char* const CodePageWorld = R"({
+  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true}],
+  "access_points": [
+    {"ssid": {"hex": "4c616220f0808080"}, "bssid": "02:00:00:00:00:11", "strength": 80},
+    {"ssid": "Amsel Hof", "bssid": "02:00:00:00:00:12", "strength": 70, "security": "wpa2-psk",
+     "passphrase": "98addcea9158a0b522865ba11a9b2114f5591183687a660c56f1b17ae16e08e5"}
+  ]})";
+
+struct CodePageNetwork {
+    const char* name;
+    const char16_t* shown; // the name in the list
+    const char* ssid;      // its bytes
+    const char16_t* key;   // none: an open network
+};
+
+class NmStationCodePageTest : public StationFlowFixture, public ::testing::WithParamInterface<CodePageNetwork> {
+protected:
+    NmStationCodePageTest() : StationFlowFixture(1033, CodePageWorld) { SetLocalCodePage("CP1252"); }
+    ~NmStationCodePageTest() override { SetLocalCodePage(""); }
+};
+
+TEST_P(NmStationCodePageTest, ANetworkNamedOrKeyedInTheLocalCodePageLinks)
+{
+    const CodePageNetwork& network = GetParam();
+    At(20000ms, [&] {
+        if (network.key)
+            // Put in as an input method would: the test driver types only ASCII keys.
+            WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg* dialog) {
+                dialog->passwordEdit.SetText(network.key);
+                driver->Click(dialog->okButton);
+            });
+        else
+            WhenOpen<CModeConnectAckDlg>(500ms, [&](CModeConnectAckDlg* ask) { driver->Click(ask->okButton); });
+        ClickNetwork(Utf16ToUtf8(network.shown));
+        EXPECT_EQ(LastProfileSsid(), network.ssid);
+    });
+    At(50000ms, [&] {
+        char ssid[33] = {};
+        uint8_t bssid[6] = {};
+        EXPECT_EQ(Adapter().QueryLink(ssid, bssid), LinkConnected);
+        EXPECT_STREQ(ssid, network.ssid);
+    });
+    End(50100ms);
+    Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(Networks, NmStationCodePageTest,
+                         ::testing::Values(CodePageNetwork{"OverlongName", u"Lab \u00F0\u20AC\u20AC\u20AC",
+                                                           "Lab \xF0\x80\x80\x80", nullptr},
+                                           CodePageNetwork{"Cp1252Key", u"Amsel Hof", "Amsel Hof", u"T\u00EBst1234"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace

@@ -4,16 +4,16 @@
 #include <cstring>
 #include <string>
 
-// Texts crossing the simulated library's boundary.
+// Texts crossing the driver library's boundary, for every backend.
 
 // At most `max` bytes of a caller's text, which may lack its terminator.
-inline std::string SimText(const char* text, size_t max)
+inline std::string Text(const char* text, size_t max)
 {
     return text ? std::string(text, strnlen(text, max)) : std::string();
 }
 
 // Copies `text` into a caller's buffer of `size` bytes, NUL included.
-inline void SimCopyText(const std::string& text, char* out, int size)
+inline void CopyText(const std::string& text, char* out, int size)
 {
     if (!out || size <= 0)
         return;
