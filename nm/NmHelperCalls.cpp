@@ -49,10 +49,10 @@ bool CNmDriverLibrary::RT_Check_Current_NIC_IPAddress(const char* deviceName, co
 {
     auto s = state.Lock();
     const NmDevice* device = s.Device();
-    if (!device || s.DeviceName() != Text(deviceName, 256))
+    if (!device || s.DeviceName() != BoundedText(deviceName, 256))
         return false;
     const NmIp4Config* config = s.Ip4Config(device->ip4Config);
-    return config && std::find(config->addresses.begin(), config->addresses.end(), Text(address, 256)) !=
+    return config && std::find(config->addresses.begin(), config->addresses.end(), BoundedText(address, 256)) !=
                          config->addresses.end();
 }
 
@@ -98,7 +98,7 @@ void CNmDriverLibrary::ICS_Ordinal1(const char*, ConnectionTable& table, int& co
 void CNmDriverLibrary::ICS_Ordinal2(int enable, const char*, const char* publicConnection)
 {
     bool share = false;
-    std::string name = Text(publicConnection, 259);
+    std::string name = BoundedText(publicConnection, 259);
     if (enable) {
         auto s = state.Lock();
         const NmActiveConnection* route = RouteOut(s);

@@ -235,7 +235,7 @@ void CSimDriverLibrary::RT_ACM_LinkVuvProfileNew(const VuvProfile& profile, cons
     auto w = world.Lock();
     if (!w.Session())
         return;
-    std::string name = Text(ssid, 32);
+    std::string name = BoundedText(ssid, 32);
     if (flag1 == 1 && flag2 == 1) {
         if (w.ApMode())
             w.AccessPoint().Start(w.Now(), name, w.Station().Channel(), ProfileLinkSecurity(profile),

@@ -58,7 +58,7 @@ void CSimDriverLibrary::RT_SetSSID(const char* ssid)
 {
     auto w = world.Lock();
     if (w.Session() && w.ApMode())
-        w.AccessPoint().Configure(w.Now(), Text(ssid, 32), w.Station());
+        w.AccessPoint().Configure(w.Now(), BoundedText(ssid, 32), w.Station());
 }
 
 // The access point announces its name, on its own channel choice, to everyone.

@@ -15,7 +15,7 @@ namespace {
 // Whether a caller's device name names the adapter.
 bool IsAdapter(CSimWorld::Locked& w, const char* deviceName)
 {
-    return w.Present() && Text(deviceName, 256) == w.Settings().name;
+    return w.Present() && BoundedText(deviceName, 256) == w.Settings().name;
 }
 
 } // namespace
@@ -24,7 +24,7 @@ void CSimDriverLibrary::RT_EnableSoftAP_ICS(const char* deviceName, const char* 
 {
     auto w = world.Lock();
     if (IsAdapter(w, deviceName))
-        w.Sharing().SetSoftApIcs(true, Text(internetConnection, 259));
+        w.Sharing().SetSoftApIcs(true, BoundedText(internetConnection, 259));
 }
 
 void CSimDriverLibrary::RT_DisableSoftAP_ICS()
@@ -45,13 +45,13 @@ void CSimDriverLibrary::RT_SetSoftAP_TcpIpAddress(const char* deviceName, int au
 {
     auto w = world.Lock();
     if (IsAdapter(w, deviceName))
-        w.SetAddress(automatic != 0, Text(address, 15));
+        w.SetAddress(automatic != 0, BoundedText(address, 15));
 }
 
 bool CSimDriverLibrary::RT_Check_Current_NIC_IPAddress(const char* deviceName, const char* address)
 {
     auto w = world.Lock();
-    return IsAdapter(w, deviceName) && w.Address() == Text(address, 256);
+    return IsAdapter(w, deviceName) && w.Address() == BoundedText(address, 256);
 }
 
 bool CSimDriverLibrary::RT_Check_VuvDHCP_Port_Work()
@@ -66,7 +66,7 @@ bool CSimDriverLibrary::RT_Check_VuvDHCP_Port_Work()
 void CSimDriverLibrary::ICS_Ordinal1(const char* deviceName, ConnectionTable& table, int& count, int)
 {
     auto w = world.Lock();
-    std::string own = Text(deviceName, 256);
+    std::string own = BoundedText(deviceName, 256);
     count = 0;
     for (const SimConnection& connection : w.Connections()) {
         if (connection.device == own || count == int(std::size(table.entries)))
@@ -82,7 +82,7 @@ void CSimDriverLibrary::ICS_Ordinal1(const char* deviceName, ConnectionTable& ta
 
 void CSimDriverLibrary::ICS_Ordinal2(int enable, const char* privateConnection, const char* publicConnection)
 {
-    world.Lock().Share(enable != 0, Text(privateConnection, 127), Text(publicConnection, 259));
+    world.Lock().Share(enable != 0, BoundedText(privateConnection, 127), BoundedText(publicConnection, 259));
 }
 
 void CSimDriverLibrary::ICS_Ordinal3(int& enabled, char (&privateName)[50], char (&publicName)[128])
@@ -125,7 +125,7 @@ bool CSimDriverLibrary::Get_Hi_Speed_Adapter(char (&device)[50], char (&connecti
 
 void CSimDriverLibrary::ICS_DHCP_Enable(const char*, const char* server, const char* rangeStart, const char* rangeEnd)
 {
-    world.Lock().Sharing().TellDhcp(Text(server, 15), Text(rangeStart, 15), Text(rangeEnd, 15));
+    world.Lock().Sharing().TellDhcp(BoundedText(server, 15), BoundedText(rangeStart, 15), BoundedText(rangeEnd, 15));
 }
 
 bool CSimDriverLibrary::EnumDevicesChange(const char* deviceName, uint32_t eventType, const void* eventData,

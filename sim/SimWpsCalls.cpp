@@ -29,7 +29,7 @@ void CSimDriverLibrary::RT_WPS(const char* pin)
 {
     auto w = world.Lock();
     if (w.Session() && !w.ApMode() && w.RadioOn())
-        w.Wps().Start(Text(pin, 8));
+        w.Wps().Start(BoundedText(pin, 8));
 }
 
 bool CSimDriverLibrary::RT_WSC_Connect(WpsCredential& credential, int& progress, char (&ssid)[33])
@@ -70,5 +70,5 @@ void CSimDriverLibrary::RT_GEN_PIN(char (&pin)[9])
 bool CSimDriverLibrary::RT_VERIFY_PIN(const char* pin)
 {
     auto w = world.Lock();
-    return w.Session() && pin && WpsPinValid(Text(pin, 9));
+    return w.Session() && pin && WpsPinValid(BoundedText(pin, 9));
 }

@@ -7,7 +7,7 @@
 // Texts crossing the driver library's boundary, for every backend.
 
 // At most `max` bytes of a caller's text, which may lack its terminator.
-inline std::string Text(const char* text, size_t max)
+inline std::string BoundedText(const char* text, size_t max)
 {
     return text ? std::string(text, strnlen(text, max)) : std::string();
 }
