@@ -5,6 +5,7 @@
 #include <array>
 #include <vector>
 
+#include "adapter/driver_library/Pmk.h"
 #include "platform/CodePage.h"
 #include "platform/HexText.h"
 
@@ -36,13 +37,10 @@ bool WepSection(const LinkSecurity& security, Section& out)
     return true;
 }
 
-// The 802.11i passphrase-to-key mapping: PBKDF2-HMAC-SHA1, the SSID as salt.
 bool DerivedKey(const std::string& passphrase, const std::string& ssid, std::string& hex)
 {
     std::array<uint8_t, 32> key{};
-    if (PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), int(passphrase.size()),
-                               reinterpret_cast<const unsigned char*>(ssid.data()), int(ssid.size()), 4096,
-                               int(key.size()), key.data()) != 1)
+    if (!DerivePmk(passphrase, ssid, key))
         return false;
     hex = HexText(key.data(), key.size());
     return true;

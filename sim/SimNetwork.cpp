@@ -1,12 +1,12 @@
 #include "sim/SimNetwork.h"
 
 #include <arpa/inet.h>
-#include <openssl/evp.h>
 
 #include <algorithm>
 #include <charconv>
 #include <cstring>
 
+#include "adapter/driver_library/Pmk.h"
 #include "platform/AsciiCase.h"
 #include "platform/HexText.h"
 
@@ -54,11 +54,7 @@ bool ParseWepKey(std::string_view value, std::string& out)
 
 bool SimDerivePmk(std::string_view passphrase, std::string_view ssid, std::array<uint8_t, 32>& out)
 {
-    if (passphrase.size() < 8 || passphrase.size() > 63 || ssid.size() > 32)
-        return false;
-    return PKCS5_PBKDF2_HMAC_SHA1(passphrase.data(), int(passphrase.size()),
-                                  reinterpret_cast<const unsigned char*>(ssid.data()), int(ssid.size()), 4096,
-                                  int(out.size()), out.data()) == 1;
+    return passphrase.size() >= 8 && DerivePmk(passphrase, ssid, out);
 }
 
 std::string SimMacText(const std::array<uint8_t, 6>& mac)
