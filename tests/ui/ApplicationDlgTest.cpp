@@ -217,6 +217,35 @@ TEST_F(ApplicationDlgTest, AShiftThatEndsWithTheRadioOffLeavesBothTabsDisabled)
     Run(160500ms);
 }
 
+// The radio switched off elsewhere (the desktop's own switch) is found by
+// the main window's poll: the panel then offers what it offers after its own
+// switch, nothing to add and no tab to shift with; back on, a scan brings
+// them back.
+TEST_F(ApplicationDlgTest, TheRadioSwitchedOffElsewhereDisablesTheTabsUntilItIsBack)
+{
+    app->adapter.adapterState = AdapterReady;
+    // After the first scan's five empty ticks.
+    Check(30000ms, [&] {
+        ASSERT_TRUE(window.stationTabButton.IsEnabled());
+        ASSERT_TRUE(window.stationPanel.manualAddLink.IsEnabled());
+        library.radioOff = true;
+    });
+    Check(33000ms, [&] {
+        EXPECT_FALSE(window.stationPanel.radioShownOn);
+        EXPECT_FALSE(window.stationPanel.manualAddLink.IsEnabled());
+        EXPECT_FALSE(window.stationTabButton.IsEnabled());
+        EXPECT_FALSE(window.softApTabButton.IsEnabled());
+        library.radioOff = false;
+    });
+    Check(70000ms, [&] {
+        EXPECT_TRUE(window.stationPanel.radioShownOn);
+        EXPECT_TRUE(window.stationPanel.manualAddLink.IsEnabled());
+        EXPECT_TRUE(window.stationTabButton.IsEnabled());
+        EXPECT_TRUE(window.softApTabButton.IsEnabled());
+    });
+    Run(70500ms);
+}
+
 TEST_F(ApplicationDlgTest, TrayIconFollowsTheLinkStateAndTheMode)
 {
     app->adapter.adapterState = AdapterReady;

@@ -418,6 +418,9 @@ void CModeDlg::ShowRadioOff()
     networkGrid.Invalidate();
     connectedGrid.Show(false);
     refreshButton.Enable(false);
+    // Nothing to add or shift to without a radio, whoever switched it off.
+    manualAddLink.Enable(false);
+    EnableTabs(false);
     ShowRadioButtonImage(false);
 }
 
@@ -428,8 +431,6 @@ void CModeDlg::OnRadioTimer()
     if (!radioShownOn) {
         ShowRadioOff();
         ApplyLayout(false);
-        manualAddLink.Enable(false);
-        EnableTabs(false);
     } else {
         KillTimer(scanTimer);
         scanTicks = 0;
