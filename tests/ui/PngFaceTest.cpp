@@ -46,6 +46,16 @@ CRect Ink(const CSurface& s, Colour background)
     return right < 0 ? CRect{} : CRect{left, top, right - left + 1, bottom - top + 1};
 }
 
+// The darkest blue level inside `ink`: how dark a text is drawn.
+int Darkest(const CSurface& s, const CRect& ink)
+{
+    int darkest = 255;
+    for (int y = ink.y; y < ink.Bottom(); ++y)
+        for (int x = ink.x; x < ink.Right(); ++x)
+            darkest = std::min(darkest, int(s.PixelColour(x, y) & 0xFF));
+    return darkest;
+}
+
 bool Inside(const CRect& ink, const CRect& box)
 {
     return ink.x >= box.x - 1 && ink.y >= box.y - 1 && ink.Right() <= box.Right() + 1 &&
@@ -217,14 +227,7 @@ TEST_F(PngFaceTest, ADisabledFaceShowsItsImageFadedAndItsTextGrey)
     const CRect ink = Ink(driver->Grab(link), white);
     ASSERT_GT(ink.width, 0);
     // The darkest pixel of the text, and the button's middle.
-    auto text = [&] {
-        const CSurface shown = driver->Grab(link);
-        int darkest = 255;
-        for (int y = ink.y; y < ink.Bottom(); ++y)
-            for (int x = ink.x; x < ink.Right(); ++x)
-                darkest = std::min(darkest, int(shown.PixelColour(x, y) & 0xFF));
-        return darkest;
-    };
+    auto text = [&] { return Darkest(driver->Grab(link), ink); };
     auto middle = [&] { return driver->Grab(button).PixelColour(20, 10); };
     ASSERT_EQ(text(), 0);
     ASSERT_EQ(middle(), Rgb(255, 0, 0));
@@ -254,14 +257,7 @@ TEST_F(PngFaceTest, ADisabledFaceShowsTheSkinsDisabledImageAsItIsAndTheSkinsGray
     link.SetText(u"II");
     const CRect ink = Ink(driver->Grab(link), white);
     ASSERT_GT(ink.width, 0);
-    auto text = [&] {
-        const CSurface shown = driver->Grab(link);
-        int darkest = 255;
-        for (int y = ink.y; y < ink.Bottom(); ++y)
-            for (int x = ink.x; x < ink.Right(); ++x)
-                darkest = std::min(darkest, int(shown.PixelColour(x, y) & 0xFF));
-        return darkest;
-    };
+    auto text = [&] { return Darkest(driver->Grab(link), ink); };
     auto middle = [&] { return driver->Grab(button).PixelColour(20, 10); };
     for (bool enabled : {false, true}) {
         button.Enable(enabled);
