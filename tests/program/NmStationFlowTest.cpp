@@ -108,14 +108,7 @@ TEST_F(NmStationMoreFlowsTest, AWepKeyAtIndexThreeWithSharedAuthenticationLinksA
 TEST_F(NmStationMoreFlowsTest, AHiddenNetworkJoinsByManualAddAndItsNameIsAskedFor)
 {
     At(20000ms, [&] {
-        WhenOpen<CModeAddDlg>(500ms, [&](CModeAddDlg* dialog) {
-            driver->Type(dialog->ssidEdit, u"Basement Lab");
-            dialog->securityList.SetCurrentSelection(3);
-            dialog->OnCommand(1024);
-            driver->Type(dialog->passwordEdit, u"basement lab");
-            driver->Click(dialog->okButton);
-        });
-        driver->Click(Panel().manualAddLink);
+        AddWpa2ByHand(u"Basement Lab", u"basement lab");
         EXPECT_EQ(LastProfileSsid(), "Basement Lab");
     });
     At(40000ms, [&] {
@@ -346,13 +339,7 @@ TEST_F(NmStationConnectionsTest, RefusedByPolkitTheAttemptFailsAndTheFlowGoesOn)
 
 namespace {
 
-// Every kind of network a person joins by a click, each with its key as typed.
-struct Kind {
-    const char* ssid;
-    const char16_t* key; // none: an open network, asked first
-    int keyIndex;        // WEP's "Key index" entry
-    bool sharedKey;      // WEP's "Share" authentication
-};
+using Kind = StationKind;
 
 class NmStationKindsTest : public NmStationFlowTest, public ::testing::WithParamInterface<Kind> {};
 
@@ -360,18 +347,7 @@ TEST_P(NmStationKindsTest, ItJoinsAndIsSaved)
 {
     const Kind& kind = GetParam();
     At(20000ms, [&] {
-        if (kind.key) {
-            WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg* dialog) {
-                if (dialog->keyIndexList.IsVisible()) {
-                    dialog->keyIndexList.SetCurrentSelection(kind.keyIndex);
-                    dialog->authenticationList.SetCurrentSelection(kind.sharedKey ? 1 : 0);
-                }
-                EnterPassword(kind.key);
-            });
-        } else {
-            WhenOpen<CModeConnectAckDlg>(500ms, [&](CModeConnectAckDlg* ask) { driver->Click(ask->okButton); });
-        }
-        ClickNetwork(kind.ssid);
+        JoinByClick(kind);
         EXPECT_EQ(LastProfileSsid(), kind.ssid);
     });
     At(50000ms, [&] {

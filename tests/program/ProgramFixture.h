@@ -13,6 +13,7 @@
 #include "nm/CNmMachine.h"
 #include "platform/CRegistry.h"
 #include "platform/MockClock.h"
+#include "platform/RealClock.h"
 #include "program/CZarnwellProgram.h"
 #include "sim/CSimMachine.h"
 #include "tests/support/CQuietSystem.h"
@@ -31,6 +32,9 @@
 // Given a world for it, the program runs instead on the NetworkManager backend
 // over the NetworkManager for tests, whose own clock follows the program's:
 // every 100 ms of clock time it is moved on as far and what it said is handled.
+// Given the bus of a real NetworkManager instead (the radio lab's PC), the
+// program runs on it in real time, as the executable does; the times given to
+// At then count from the start of Run.
 //
 // Prepare the world and the store, schedule actions and checks with At (clock
 // time; they run inside whatever loop runs then, modal ones included), then
@@ -58,11 +62,23 @@ protected:
         EXPECT_TRUE(nmMachine->Start(problem)) << problem;
         program = std::make_unique<CZarnwellProgram>(*nmMachine);
     }
+    struct OnRealNetworkManager {
+        std::string busAddress; // empty: the system bus
+    };
+    ProgramFixture(uint32_t locale, const OnRealNetworkManager& real) : onRealClock(true), system(locale)
+    {
+        setenv("XDG_RUNTIME_DIR", runtime.Path().c_str(), 1);
+        nmMachine = std::make_unique<CNmMachine>(realClock, system, registry, real.busAddress);
+        std::string problem;
+        EXPECT_TRUE(nmMachine->Start(problem)) << problem;
+        program = std::make_unique<CZarnwellProgram>(*nmMachine);
+    }
     ~ProgramFixture() override
     {
         program.reset();
         nmMachine.reset();
-        clock.Leave();
+        if (!onRealClock)
+            clock.Leave();
     }
 
     static std::string BinDir() { return std::string(std::getenv("ZARNWELL_BIN_DIR")) + "/"; }
@@ -82,10 +98,11 @@ protected:
             window = &mainWindow;
             if (networkManager)
                 driver->At(std::chrono::milliseconds(100), [this] { FollowTime(); });
+            const std::chrono::milliseconds origin = onRealClock ? realClock.Now() : std::chrono::milliseconds(0);
             for (auto& [when, action] : actions)
-                driver->At(when, std::move(action));
+                driver->At(origin + when, std::move(action));
             actions.clear();
-            driver->At(limit, [this] {
+            driver->At(origin + limit, [this] {
                 ADD_FAILURE() << "the program still runs";
                 program->RequestEnd();
             });
@@ -102,6 +119,12 @@ protected:
     void RestartComputer()
     {
         program.reset();
+        if (onRealClock) {
+            restartRealNetworkManager();
+            nmMachine->Settle();
+            program = std::make_unique<CZarnwellProgram>(*nmMachine);
+            return;
+        }
         if (networkManager) {
             // NetworkManager starts again with what it saved; no device is connected.
             networkManager->Restart();
@@ -130,6 +153,10 @@ protected:
     CTempDir runtime;
     CTempDir state;
     CMockClock clock;
+    CRealClock realClock;
+    const bool onRealClock = false;
+    // On a real NetworkManager: what a restart of the computer does to it.
+    std::function<void()> restartRealNetworkManager;
     CRegistry registry{state.Path()};
     CQuietSystem system;
     CSimMachine machine{clock, system, registry};

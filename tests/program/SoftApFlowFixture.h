@@ -20,6 +20,7 @@ protected:
         : ProgramFixture(locale, networkManagerWorld)
     {
     }
+    SoftApFlowFixture(uint32_t locale, const OnRealNetworkManager& real) : ProgramFixture(locale, real) {}
 
     CApplicationApp& app = program->app; // the first program's: a test that starts another reads program->app
     CChangeDlg& Panel() { return window->softApPanel; }

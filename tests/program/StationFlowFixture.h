@@ -24,12 +24,21 @@
 inline constexpr int nameColumn = 2;
 inline constexpr int infoColumn = 5;
 
+// Every kind of network a person joins by a click, each with its key as typed.
+struct StationKind {
+    const char* ssid;
+    const char16_t* key; // none: an open network, asked first
+    int keyIndex;        // WEP's "Key index" entry
+    bool sharedKey;      // WEP's "Share" authentication
+};
+
 class StationFlowFixture : public ProgramFixture {
 protected:
     explicit StationFlowFixture(uint32_t locale = 1033, const std::string& networkManagerWorld = "")
         : ProgramFixture(locale, networkManagerWorld)
     {
     }
+    StationFlowFixture(uint32_t locale, const OnRealNetworkManager& real) : ProgramFixture(locale, real) {}
 
     CModeDlg& Panel() { return window->stationPanel; }
     CAdapterWirelessZadidar& Adapter() { return program->app.adapter; }
@@ -74,6 +83,36 @@ protected:
     {
         WhenOpen<CModePasswordDlg>(std::chrono::milliseconds(500), [this, key](CModePasswordDlg*) { EnterPassword(key); });
         ClickNetwork(ssid);
+    }
+    // Clicks the network and answers what the click asks: the key, with
+    // WEP's index and authentication, or the question before an open network.
+    void JoinByClick(const StationKind& kind)
+    {
+        if (kind.key) {
+            WhenOpen<CModePasswordDlg>(std::chrono::milliseconds(500), [this, kind](CModePasswordDlg* dialog) {
+                if (dialog->keyIndexList.IsVisible()) {
+                    dialog->keyIndexList.SetCurrentSelection(kind.keyIndex);
+                    dialog->authenticationList.SetCurrentSelection(kind.sharedKey ? 1 : 0);
+                }
+                EnterPassword(kind.key);
+            });
+        } else {
+            WhenOpen<CModeConnectAckDlg>(std::chrono::milliseconds(500),
+                                         [this](CModeConnectAckDlg* ask) { driver->Click(ask->okButton); });
+        }
+        ClickNetwork(kind.ssid);
+    }
+    // Manual add, as a person fills it in for a hidden WPA2-PSK network.
+    void AddWpa2ByHand(const std::u16string& ssid, const std::u16string& key)
+    {
+        WhenOpen<CModeAddDlg>(std::chrono::milliseconds(500), [this, ssid, key](CModeAddDlg* dialog) {
+            driver->Type(dialog->ssidEdit, ssid);
+            dialog->securityList.SetCurrentSelection(3);
+            dialog->OnCommand(1024);
+            driver->Type(dialog->passwordEdit, key);
+            driver->Click(dialog->okButton);
+        });
+        driver->Click(Panel().manualAddLink);
     }
     // Runs `action` on the dialog once it is open, looking every 500 ms
     // from `after` on, for at most a minute.

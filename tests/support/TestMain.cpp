@@ -9,7 +9,9 @@
 // its own temporary folder still never touches the user's real state.
 int main(int argc, char** argv)
 {
-    const std::string home = ZARNWELL_TEST_HOME;
+    // A build seen read-only (the radio lab machine's) names another.
+    const char* givenHome = std::getenv("ZARNWELL_TEST_HOME");
+    const std::string home = givenHome ? givenHome : ZARNWELL_TEST_HOME;
     for (const char* folder : {"state", "run", "config"}) {
         std::filesystem::create_directories(home + "/" + folder);
         // A runtime folder others can read is refused (Qt then makes its own in /tmp).

@@ -30,6 +30,8 @@ bool HasOwner(sdbus::IConnection& connection, const std::string& name)
 
 } // namespace
 
+CLabBus::CLabBus(std::string address) : address(std::move(address)) {}
+
 CLabBus::CLabBus(CNetworkLab& lab, const std::string& role, const std::vector<std::string>& refused)
 {
     std::string socket = lab.File(role + "-bus.sock");

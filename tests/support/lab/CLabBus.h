@@ -23,6 +23,8 @@ class IConnection;
 class CLabBus {
 public:
     CLabBus(CNetworkLab& lab, const std::string& role, const std::vector<std::string>& refused = {});
+    // The bus at `address`, run by the machine itself (the radio lab's system bus).
+    explicit CLabBus(std::string address);
 
     const std::string& Address() const { return address; }
     // Waits until `name` has an owner on the bus; throws when it has none in time.

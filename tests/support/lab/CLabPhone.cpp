@@ -23,8 +23,9 @@ std::string Busybox()
 
 } // namespace
 
-CLabPhone::CLabPhone(CNetworkLab& lab, const std::string& name, const std::string& mac)
-    : lab(lab), name(name), mac(mac), space(lab.AddNamespace(name)), events(lab.File(name + "-dhcp.events"))
+CLabPhone::CLabPhone(CNetworkLab& lab, const std::string& name, const std::string& mac,
+                     const std::string& interfaceName)
+    : lab(lab), name(name), mac(mac), interfaceName(interfaceName), space(lab.AddNamespace(name)), events(lab.File(name + "-dhcp.events"))
 {
 }
 
@@ -35,7 +36,8 @@ CLabPhone::~CLabPhone()
 
 void CLabPhone::StartDhcp()
 {
-    lab.Ip(space, {"link", "set", "eth0", "address", mac});
+    if (!mac.empty())
+        lab.Ip(space, {"link", "set", interfaceName, "address", mac});
     // The client's script takes the lease as a phone's system would and notes each event.
     std::string script = lab.File(name + "-dhcp.sh");
     std::ofstream file(script);
@@ -56,7 +58,7 @@ void CLabPhone::StartDhcp()
     std::filesystem::permissions(script, std::filesystem::perms::owner_all);
 
     client = std::make_unique<CLabProcess>(
-        std::vector<std::string>{Busybox(), "udhcpc", "-i", "eth0", "-f", "-R", "-s", script, "-x",
+        std::vector<std::string>{Busybox(), "udhcpc", "-i", interfaceName, "-f", "-R", "-s", script, "-x",
                                  "hostname:" + name, "-t", "30", "-T", "1", "-A", "1"},
         CLabProcessOptions{space.Name(), {}, {"PATH=/usr/sbin:/usr/bin:/sbin:/bin"}, lab.File(name + "-dhcp.log")});
 }

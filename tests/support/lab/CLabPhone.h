@@ -9,13 +9,15 @@
 class CLabNamespace;
 class CNetworkLab;
 
-// A phone: a namespace of its own whose one interface, eth0, has the MAC
-// `mac` (the test links it to the access point's side), and busybox's DHCP
+// A phone: a namespace of its own whose one interface, `interfaceName`, has
+// the MAC `mac` (the test links it to the access point's side, or moves a
+// radio in; an empty `mac` keeps the interface's own), and busybox's DHCP
 // client with a script of the lab's that sets the leased address and the
 // default route, asking for the name `name`.
 class CLabPhone {
 public:
-    CLabPhone(CNetworkLab& lab, const std::string& name, const std::string& mac);
+    CLabPhone(CNetworkLab& lab, const std::string& name, const std::string& mac,
+              const std::string& interfaceName = "eth0");
     ~CLabPhone();
 
     const CLabNamespace& Space() const { return space; }
@@ -39,6 +41,7 @@ private:
     CNetworkLab& lab;
     std::string name;
     std::string mac;
+    std::string interfaceName;
     const CLabNamespace& space;
     std::string events;
     std::unique_ptr<CLabProcess> client;

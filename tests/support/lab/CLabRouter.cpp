@@ -1,16 +1,11 @@
 #include "tests/support/lab/CLabRouter.h"
 
-#include <poll.h>
-#include <sys/socket.h>
-#include <sys/un.h>
-#include <unistd.h>
-
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
 
 #include "tests/support/Wakeups.h"
+#include "tests/support/lab/CControlSocket.h"
 #include "tests/support/lab/CNetworkLab.h"
 
 using namespace std::chrono_literals;
@@ -121,33 +116,16 @@ std::string CLabRouter::Log() const
     return ReadTextFile(logFile);
 }
 
-// One request and its answer on hostapd's control socket, as hostapd_cli
-// sends it, from a socket of ours in the lab's folder.
+// One request and its answer on hostapd's control socket, from a socket of
+// ours in the lab's folder.
 std::string CLabRouter::Command(const std::string& command)
 {
     static int sequence = 0;
-    sockaddr_un local = {}, remote = {};
-    local.sun_family = remote.sun_family = AF_UNIX;
-    std::string localPath = lab.File("hostapd-client-" + std::to_string(++sequence));
-    std::string remotePath = controlFolder + "/" + interfaceName;
-    if (localPath.size() >= sizeof local.sun_path || remotePath.size() >= sizeof remote.sun_path)
-        throw std::runtime_error("lab: the control socket's path is too long: " + remotePath);
-    std::strcpy(local.sun_path, localPath.c_str());
-    std::strcpy(remote.sun_path, remotePath.c_str());
-
-    std::string reply;
-    int fd = socket(AF_UNIX, SOCK_DGRAM | SOCK_CLOEXEC, 0);
-    if (fd >= 0 && bind(fd, reinterpret_cast<sockaddr*>(&local), sizeof local) == 0 &&
-        connect(fd, reinterpret_cast<sockaddr*>(&remote), sizeof remote) == 0 &&
-        send(fd, command.data(), command.size(), 0) == ssize_t(command.size())) {
-        pollfd ready = {fd, POLLIN, 0};
-        char buffer[4096];
-        ssize_t got = 0;
-        if (poll(&ready, 1, 2000) == 1 && (got = recv(fd, buffer, sizeof buffer, 0)) > 0)
-            reply.assign(buffer, size_t(got));
+    try {
+        CControlSocket socket(controlFolder + "/" + interfaceName,
+                              lab.File("hostapd-client-" + std::to_string(++sequence)));
+        return socket.Request(command);
+    } catch (const std::runtime_error&) {
+        return ""; // not listening (yet, or any more)
     }
-    if (fd >= 0)
-        close(fd);
-    std::filesystem::remove(localPath);
-    return reply;
 }

@@ -1,0 +1,217 @@
+#include "tests/radio/CRadioPc.h"
+
+#include <sys/wait.h>
+
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+#include "tests/support/Wakeups.h"
+#include "tests/support/lab/CNetworkLab.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+const char* const Service = "org.freedesktop.NetworkManager";
+const char* const Signals = "type='signal',sender='org.freedesktop.NetworkManager'";
+const char* const SystemBus = "unix:path=/run/dbus/system_bus_socket";
+// Where the machine's NetworkManager keeps its state; the lab machine's own,
+// in memory, emptied for each test's PC.
+const char* const StateFolders[] = {"/var/lib/NetworkManager", "/run/NetworkManager"};
+
+std::vector<std::string> Lines(const std::string& text)
+{
+    std::vector<std::string> lines;
+    std::istringstream stream(text);
+    for (std::string line; std::getline(stream, line);)
+        if (!line.empty())
+            lines.push_back(line);
+    return lines;
+}
+
+std::string Tail(const std::string& text, size_t size = 4000)
+{
+    return text.size() > size ? text.substr(text.size() - size) : text;
+}
+
+} // namespace
+
+CRadioPc::CRadioPc(CNetworkLab& lab, CHwsimRadios& radios)
+    : lab(lab), radios(radios), stick(radios.Add("pc")), bus(SystemBus), folder(lab.File("pc"))
+{
+    std::error_code error;
+    for (const char* state : StateFolders)
+        for (const auto& entry : std::filesystem::directory_iterator(state, error))
+            std::filesystem::remove_all(entry.path(), error);
+    for (const char* sub : {"system-connections", "conf.d", "lib-conf.d"})
+        std::filesystem::create_directories(folder + "/" + sub);
+    std::ofstream(folder + "/NetworkManager.conf")
+        << "[main]\n"
+           "plugins=keyfile\n"
+           "auth-polkit=false\n"
+           "dns=none\n"
+           "rc-manager=unmanaged\n"
+           "hostname-mode=none\n"
+           "no-auto-default=*\n"
+           "dhcp=internal\n"
+           "[keyfile]\n"
+           "path="
+        << folder
+        << "/system-connections\n"
+           "unmanaged-devices=*,except:interface-name:"
+        << stick.interfaceName
+        << ",except:interface-name:uplink\n"
+           "[device]\n"
+           "wifi.scan-rand-mac-address=no\n"
+           "[connectivity]\n"
+           "enabled=false\n"
+           "[logging]\n"
+           "level=INFO\n";
+    StartNetworkManager();
+}
+
+CRadioPc::~CRadioPc()
+{
+    StopNetworkManager();
+}
+
+void CRadioPc::StartNetworkManager()
+{
+    daemon = std::make_unique<CLabProcess>(
+        std::vector<std::string>{FindSystemProgram("NetworkManager"), "--debug", "--log-level=INFO",
+                                 "--config=" + folder + "/NetworkManager.conf", "--config-dir=" + folder + "/conf.d",
+                                 "--system-config-dir=" + folder + "/lib-conf.d"},
+        CLabProcessOptions{"", {}, {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LC_ALL=C"}, folder + ".log"});
+    try {
+        bus.WaitForName(Service, 60s);
+    } catch (const std::runtime_error&) {
+        throw std::runtime_error("lab: NetworkManager did not start; its log ends:\n" + Tail(Log()));
+    }
+    // Ready once it has taken the stick in (and the uplink, when there is one).
+    bool ready = WaitFor(
+        [&] {
+            return DeviceState() >= 30 &&
+                   (!uplink || Lines(Nmcli({"-g", "GENERAL.STATE", "device", "show", "uplink"})).size() == 1);
+        },
+        90s);
+    if (!ready)
+        throw std::runtime_error("lab: NetworkManager did not take the stick in; its log ends:\n" + Tail(Log()));
+}
+
+void CRadioPc::StopNetworkManager()
+{
+    if (!daemon)
+        return;
+    // It tells its dnsmasq to end without waiting for it: the lab reaps it.
+    std::vector<pid_t> helpers;
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/run/NetworkManager", error))
+        if (entry.path().filename().string().rfind("nm-dnsmasq-", 0) == 0)
+            helpers.push_back(pid_t(std::atol(ReadTextFile(entry.path()).c_str())));
+    daemon->Stop(20s);
+    daemon.reset();
+    for (pid_t helper : helpers) {
+        if (helper <= 0)
+            continue;
+        CWakeups ended;
+        ended.Exit(helper);
+        auto reaped = [helper] { return waitpid(helper, nullptr, WNOHANG) != 0; };
+        if (!ended.Until(reaped, 5s)) {
+            kill(helper, SIGKILL);
+            ended.Until(reaped, 5s);
+        }
+    }
+}
+
+void CRadioPc::RestartComputer()
+{
+    StopNetworkManager();
+    if (CLabCommandResult down = lab.Run(nullptr, {FindSystemProgram("ip"), "link", "set", stick.interfaceName, "down"});
+        down.exitCode != 0)
+        throw std::runtime_error("lab: cannot power the stick off: " + down.output);
+    StartNetworkManager();
+}
+
+void CRadioPc::PullStick()
+{
+    radios.Remove(stick);
+}
+
+void CRadioPc::AddUplink()
+{
+    const CLabNamespace& internet = lab.AddNamespace("internet");
+    std::string ip = FindSystemProgram("ip");
+    for (const std::vector<std::string>& command :
+         {std::vector<std::string>{ip, "link", "add", "uplink", "type", "veth", "peer", "name", "wan0", "netns",
+                                   internet.Name()},
+          {ip, "-n", internet.Name(), "addr", "add", std::string(UplinkGateway) + "/24", "dev", "wan0"},
+          {ip, "-n", internet.Name(), "link", "set", "wan0", "up"}})
+        if (CLabCommandResult result = lab.Run(nullptr, command); result.exitCode != 0)
+            throw std::runtime_error("lab: cannot lay the uplink: " + result.output);
+    uplink = true;
+    Nmcli({"connection", "add", "type", "ethernet", "ifname", "uplink", "con-name", "Wired uplink",
+           "ipv4.method", "manual", "ipv4.addresses", "10.99.0.2/24", "ipv4.gateway", UplinkGateway, "ipv6.method",
+           "disabled"});
+    bool up = WaitFor([&] { return Lines(Nmcli({"-g", "GENERAL.STATE", "connection", "show", "Wired uplink"})) ==
+                                   std::vector<std::string>{"activated"}; },
+                      60s);
+    if (!up)
+        throw std::runtime_error("lab: the wired uplink did not come up; NetworkManager's log ends:\n" + Tail(Log()));
+}
+
+uint32_t CRadioPc::DeviceState()
+{
+    std::string state = Nmcli({"-g", "GENERAL.STATE", "device", "show", stick.interfaceName});
+    return uint32_t(std::atoi(state.c_str()));
+}
+
+std::vector<std::string> CRadioPc::Connections()
+{
+    return Lines(Nmcli({"-g", "NAME", "connection", "show"}));
+}
+
+std::vector<std::string> CRadioPc::ActiveConnections()
+{
+    return Lines(Nmcli({"-g", "NAME", "connection", "show", "--active"}));
+}
+
+std::string CRadioPc::ConnectionSetting(const std::string& id, const std::string& setting)
+{
+    std::vector<std::string> lines = Lines(Nmcli({"--show-secrets", "-g", setting, "connection", "show", "id", id}));
+    return lines.empty() ? "" : lines.front();
+}
+
+bool CRadioPc::RunsDnsmasq()
+{
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator("/proc", error))
+        if (ReadTextFile(entry.path() / "comm") == "dnsmasq\n")
+            return true;
+    return false;
+}
+
+std::string CRadioPc::NftTables()
+{
+    return lab.Run(nullptr, {FindSystemProgram("nft"), "list", "tables"}).output;
+}
+
+bool CRadioPc::WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit)
+{
+    return bus.WaitForSignals(Signals, [&](sdbus::IConnection&) { return done(); }, limit);
+}
+
+std::string CRadioPc::Nmcli(const std::vector<std::string>& arguments)
+{
+    std::vector<std::string> argv = {FindSystemProgram("nmcli"), "--colors", "no"};
+    argv.insert(argv.end(), arguments.begin(), arguments.end());
+    CLabCommandResult result = lab.Run(nullptr, argv, 30s);
+    return result.exitCode == 0 ? result.output : "";
+}
+
+std::string CRadioPc::Log() const
+{
+    return ReadTextFile(folder + ".log");
+}

@@ -1,0 +1,71 @@
+#pragma once
+
+#include <sdbus-c++/sdbus-c++.h>
+
+#include <chrono>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "tests/radio/CHwsimRadios.h"
+#include "tests/support/lab/CLabBus.h"
+#include "tests/support/lab/CLabProcess.h"
+
+class CLabNamespace;
+class CNetworkLab;
+
+// The PC: the radio lab machine's own namespace, where its Wi-Fi stick (a
+// radio of the kernel's) is managed by the real NetworkManager on the
+// machine's system bus, with udev and wpa_supplicant as a desktop runs them.
+// NetworkManager manages the stick and, once there is one, the wired uplink,
+// and nothing else; it starts with no connection of the user's and keeps what
+// is made in the lab's folder, so each test meets a PC of its own.
+class CRadioPc {
+public:
+    CRadioPc(CNetworkLab& lab, CHwsimRadios& radios);
+    ~CRadioPc();
+    CRadioPc(const CRadioPc&) = delete;
+    CRadioPc& operator=(const CRadioPc&) = delete;
+
+    const CHwsimRadios::Radio& Stick() const { return stick; }
+    // The stick pulled out of the PC.
+    void PullStick();
+    // A wired line out to a namespace of the lab's standing for the Internet:
+    // NetworkManager's connection "Wired uplink", 10.99.0.2 with its gateway
+    // (UplinkGateway, which answers pings) as the PC's default route.
+    void AddUplink();
+    static constexpr const char* UplinkGateway = "10.99.0.1";
+
+    void StartNetworkManager();
+    void StopNetworkManager();
+    // The PC restarts: NetworkManager ends, the stick loses its power and
+    // with it any link, and NetworkManager starts again with what it keeps.
+    void RestartComputer();
+
+    // What NetworkManager reports, read as a client reads it.
+    uint32_t DeviceState();
+    // The id of every connection NetworkManager keeps, and of the active ones.
+    std::vector<std::string> Connections();
+    std::vector<std::string> ActiveConnections();
+    // A setting of the connection named `id`: `setting` is "section.key".
+    std::string ConnectionSetting(const std::string& id, const std::string& setting);
+    // Whether a dnsmasq runs (NetworkManager's, for a shared connection).
+    bool RunsDnsmasq();
+    // The nftables tables of the PC.
+    std::string NftTables();
+    // Waits, on NetworkManager's signals, until `done` holds.
+    bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
+
+    std::string Log() const;
+
+private:
+    std::string Nmcli(const std::vector<std::string>& arguments);
+
+    CNetworkLab& lab;
+    CHwsimRadios& radios;
+    CHwsimRadios::Radio stick;
+    CLabBus bus;
+    std::string folder;
+    bool uplink = false;
+    std::unique_ptr<CLabProcess> daemon;
+};

@@ -1,0 +1,41 @@
+#pragma once
+
+#include <chrono>
+#include <memory>
+#include <string>
+
+#include "tests/radio/CHwsimRadios.h"
+#include "tests/support/lab/CControlSocket.h"
+#include "tests/support/lab/CLabPhone.h"
+#include "tests/support/lab/CLabProcess.h"
+
+class CNetworkLab;
+
+// A phone on the air: a radio in a namespace of its own, wpa_supplicant
+// joining one WPA2 network with a passphrase, and a DHCP client once it is
+// associated.
+class CRadioPhone {
+public:
+    CRadioPhone(CNetworkLab& lab, CHwsimRadios& radios, const std::string& name);
+    ~CRadioPhone();
+
+    const std::string& Mac() const { return radio.mac; }
+    // Starts joining `ssid` with `passphrase`.
+    void Join(const std::string& ssid, const std::string& passphrase);
+    // Whether it associated with its keys in place within `limit`; false as
+    // soon as wpa_supplicant gives the network up for a wrong key.
+    bool WaitAssociated(std::chrono::milliseconds limit);
+    // The leased address, or empty.
+    std::string Lease(std::chrono::milliseconds limit) { return dhcp.Lease(limit); }
+    bool Ping(const std::string& address) { return dhcp.Ping(address); }
+
+    std::string Log() const;
+
+private:
+    CNetworkLab& lab;
+    CHwsimRadios::Radio radio;
+    CLabPhone dhcp;
+    std::string controlFolder;
+    std::unique_ptr<CLabProcess> supplicant;
+    std::unique_ptr<CControlSocket> events;
+};

@@ -1,0 +1,96 @@
+#include <future>
+
+#include "platform/CodePage.h"
+#include "tests/program/StationFlowFixture.h"
+#include "tests/radio/CRadioRouter.h"
+#include "tests/radio/RadioFixture.h"
+
+using namespace std::chrono_literals;
+
+// Failures as a user meets them, on real radios: the router switched off
+// while linked, the stick pulled out, NetworkManager restarted. What the
+// windows show, and that the network joined stays stored.
+namespace {
+
+class RadioFailuresTest : public RadioFixture<StationFlowFixture> {
+protected:
+    RadioFailuresTest() : router(lab, radios, "router", {.ssid = "Lindqvist Home", .key = "correct horse battery"}) {}
+
+    bool Linked()
+    {
+        const CGridCtrl::Cell* name = Panel().connectedGrid.GetCell(1, nameColumn);
+        return Link() == LinkConnected && Panel().connectedGrid.IsVisible() && name &&
+               name->text == u"Lindqvist Home" && !AnyFlowWindowOpen();
+    }
+    // Joins the router, then runs `then` with the link up.
+    void OnceLinked(std::function<void()> then)
+    {
+        At(0ms, [this, then] {
+            When("the router in the list", [this] { return RowOf(Panel().networkGrid, "Lindqvist Home") > 0; }, 90s,
+                 [this, then] {
+                     JoinWithKey("Lindqvist Home", u"correct horse battery");
+                     When("the link", [this] { return Linked() && router.Authorized(pc.Stick().mac); }, 240s, then);
+                 });
+        });
+    }
+    // `work` on a thread of its own, the windows running meanwhile; then `then`.
+    void Meanwhile(const std::string& what, std::function<void()> work, std::function<void()> then)
+    {
+        done = std::async(std::launch::async, std::move(work));
+        When(what, [this] { return done.wait_for(0s) == std::future_status::ready; }, 180s, [this, then] {
+            done.get();
+            then();
+        });
+    }
+
+    CRadioRouter router;
+    std::future<void> done;
+};
+
+TEST_F(RadioFailuresTest, TheRouterSwitchedOffEndsTheLinkAndTheNetworkStaysStored)
+{
+    OnceLinked([&] {
+        router.SwitchOff();
+        When("the link's end", [&] { return Link() != LinkConnected && !Panel().connectedGrid.IsVisible(); }, 180s,
+             [&] {
+                 EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
+                 EXPECT_NE(pc.DeviceState(), 100u);
+                 EXPECT_EQ(program->app.shownAdapterState, AdapterReady);
+                 Finish();
+             });
+    });
+    Run();
+}
+
+TEST_F(RadioFailuresTest, TheStickPulledOutLeavesNoAdapterAndTheNetworkStored)
+{
+    OnceLinked([&] {
+        pc.PullStick();
+        When("no adapter", [&] { return program->app.shownAdapterState == AdapterNone; }, 120s, [&] {
+            EXPECT_FALSE(AnyFlowWindowOpen());
+            EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
+            Finish();
+        });
+    });
+    Run();
+}
+
+TEST_F(RadioFailuresTest, NetworkManagerRestartedTheAdapterComesBackLinked)
+{
+    OnceLinked([&] {
+        Meanwhile("NetworkManager's end", [&] { pc.StopNetworkManager(); }, [&] {
+            When("no adapter", [&] { return program->app.shownAdapterState == AdapterNone; }, 60s, [&] {
+                Meanwhile("NetworkManager's start", [&] { pc.StartNetworkManager(); }, [&] {
+                    When("the link again", [&] { return program->app.shownAdapterState == AdapterReady && Linked(); },
+                         240s, [&] {
+                             EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
+                             Finish();
+                         });
+                });
+            });
+        });
+    });
+    Run();
+}
+
+} // namespace

@@ -1,0 +1,68 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+#include "tests/program/ProgramFixture.h"
+#include "tests/radio/CHwsimRadios.h"
+#include "tests/radio/CRadioPc.h"
+#include "tests/support/lab/CNetworkLab.h"
+
+// Only the radio lab machine may have its NetworkManager's state emptied and
+// its radios made: its session says so.
+inline bool InsideRadioLab()
+{
+    const char* lab = std::getenv("ZARNWELL_RADIO_LAB");
+    if (!lab || std::string(lab) != "1")
+        throw std::runtime_error("radio tests run only inside the radio lab machine (tests/radio/boot-radio-lab)");
+    return true;
+}
+
+// The air, the namespaces and the PC, made before the program so that
+// NetworkManager answers when the program starts.
+struct CRadioLabParts {
+    bool inside = InsideRadioLab();
+    CNetworkLab lab;
+    CHwsimRadios radios;
+    CRadioPc pc{lab, radios};
+};
+
+// The whole program on the radio lab's PC, in real time, driven with the
+// mouse and the keyboard by the flows of `Flows` (the Station or the SoftAP
+// tab's) as on the other machines. The scenario's steps wait for what the
+// windows and the daemons show, each for a bounded time; a step that waits
+// in vain fails the test and ends the run.
+template <typename Flows>
+class RadioFixture : protected CRadioLabParts, public Flows {
+protected:
+    RadioFixture() : Flows(1033, ProgramFixture::OnRealNetworkManager{})
+    {
+        this->restartRealNetworkManager = [this] { pc.RestartComputer(); };
+    }
+
+    // Runs `then` once `ready` holds, looking every 200 ms.
+    void When(const std::string& what, std::function<bool()> ready, std::chrono::milliseconds limit,
+              std::function<void()> then)
+    {
+        this->driver->After(std::chrono::milliseconds(200), [=, this] {
+            if (ready())
+                then();
+            else if (limit.count() > 0)
+                When(what, ready, limit - std::chrono::milliseconds(200), then);
+            else
+                Fail("waited in vain for " + what);
+        });
+    }
+    void Fail(const std::string& why)
+    {
+        const std::string log = pc.Log();
+        ADD_FAILURE() << why << "\nNetworkManager's log ends:\n" << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        this->program->RequestEnd();
+    }
+    void Finish() { this->program->RequestEnd(); }
+};

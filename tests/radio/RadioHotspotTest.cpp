@@ -1,0 +1,108 @@
+#include <cctype>
+#include <future>
+
+#include "platform/CodePage.h"
+#include "tests/program/SoftApFlowFixture.h"
+#include "tests/radio/CRadioPhone.h"
+#include "tests/radio/RadioFixture.h"
+#include "ui/shared/ModalPopup.h"
+#include "ui/softap/CChangeClientsDlg.h"
+
+using namespace std::chrono_literals;
+
+// The SoftAP tab on real radios: NetworkManager's shared hotspot on the PC's
+// stick, shared from its wired uplink, and phones of wpa_supplicant joining
+// it over the air.
+namespace {
+
+class RadioHotspotTest : public RadioFixture<SoftApFlowFixture> {
+protected:
+    // What a phone met: its leased address, whether it reached the uplink's
+    // gateway through the PC, or "refused" when it never associated.
+    struct Joined {
+        std::string address;
+        bool reachedUplink = false;
+    };
+    // A phone joining on a thread of its own: the windows keep running meanwhile.
+    std::future<Joined> JoinPhone(CRadioPhone& phone, const std::string& ssid, const std::string& passphrase)
+    {
+        return std::async(std::launch::async, [&phone, ssid, passphrase] {
+            phone.Join(ssid, passphrase);
+            if (!phone.WaitAssociated(90s))
+                return Joined{"refused"};
+            Joined joined{phone.Lease(90s)};
+            joined.reachedUplink = !joined.address.empty() && phone.Ping(CRadioPc::UplinkGateway);
+            return joined;
+        });
+    }
+    void ShiftBackToStation()
+    {
+        driver->Click(window->stationTabButton);
+        ASSERT_TRUE(StationTabPanel().shiftPanel.IsVisible());
+        driver->Click(StationTabPanel().shiftPanel.shiftButton);
+        When("the shift back", [&] { return !ShiftRunning(); }, 120s, [&] {
+            EXPECT_EQ(app.currentMode, ModeStation);
+            // Nothing of the access point is left: its connection, its DHCP server, its address translation.
+            EXPECT_EQ(pc.ActiveConnections(), std::vector<std::string>{"Wired uplink"});
+            EXPECT_EQ(pc.Connections(), std::vector<std::string>{"Wired uplink"});
+            EXPECT_FALSE(pc.RunsDnsmasq());
+            EXPECT_EQ(pc.NftTables().find("nm-shared"), std::string::npos) << pc.NftTables();
+            Finish();
+        });
+    }
+    static std::string Lower(std::string text)
+    {
+        for (char& c : text)
+            c = char(std::tolower(static_cast<unsigned char>(c)));
+        return text;
+    }
+    template <typename T>
+    static bool Ready(const std::future<T>& future)
+    {
+        return future.wait_for(0s) == std::future_status::ready;
+    }
+};
+
+TEST_F(RadioHotspotTest, PhonesWithTheKeyJoinLeaseAndGoOutThroughThePcAndTheListShowsThem)
+{
+    pc.AddUplink();
+    CRadioPhone phone(lab, radios, "phone");
+    CRadioPhone stranger(lab, radios, "stranger");
+    std::future<Joined> joined, refused;
+    At(0ms, [&] {
+        When("the SoftAP tab", [&] { return window->softApTabButton.IsEnabled(); }, 60s, [&] {
+            ShiftToSoftAp();
+            When("the shift's end", [&] { return !ShiftRunning(); }, 240s, [&] {
+                ASSERT_TRUE(ShowsSuccess()) << Utf16ToUtf8(Panel().resultText.Text());
+                const std::string ssid = Adapter().SoftApProfile().ssid;
+                EXPECT_EQ(Utf16ToUtf8(Editor().ssidValue.Text()), ssid);
+                EXPECT_EQ(pc.ActiveConnections(), (std::vector<std::string>{"Wired uplink", "Zarnwell access point"}));
+                EXPECT_EQ(pc.ConnectionSetting("Zarnwell access point", "802-11-wireless.ssid"), ssid);
+                joined = JoinPhone(phone, ssid, Passphrase());
+                refused = JoinPhone(stranger, ssid, "not-the-password");
+                When("both phones", [&] { return Ready(joined) && Ready(refused); }, 240s, [&] {
+                    const Joined phoneJoined = joined.get();
+                    EXPECT_EQ(phoneJoined.address.rfind("192.168.159.", 0), 0u) << phoneJoined.address;
+                    EXPECT_TRUE(phoneJoined.reachedUplink);
+                    EXPECT_EQ(refused.get().address, "refused");
+                    When("the phone counted", [&] { return Panel().countText.Text() == u"Current Connection: 1"; },
+                         60s, [&, phoneJoined] {
+                             driver->After(2s, [&, phoneJoined] {
+                                 auto* list = dynamic_cast<CChangeClientsDlg*>(ActivePopup());
+                                 ASSERT_NE(list, nullptr);
+                                 ASSERT_EQ(list->grid.RowCount(), 2);
+                                 EXPECT_EQ(Lower(Utf16ToUtf8(list->grid.GetCell(1, 0)->text)), phone.Mac());
+                                 EXPECT_EQ(Utf16ToUtf8(list->grid.GetCell(1, 1)->text), phoneJoined.address);
+                                 driver->Click(list->closeButton);
+                             });
+                             driver->Click(Panel().countText); // the list runs inside
+                             ShiftBackToStation();
+                         });
+                });
+            });
+        });
+    });
+    Run();
+}
+
+} // namespace

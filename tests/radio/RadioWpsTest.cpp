@@ -1,0 +1,112 @@
+#include <cstring>
+#include <future>
+
+#include "platform/CodePage.h"
+#include "tests/program/ProgramFixture.h"
+#include "tests/radio/CRadioRouter.h"
+#include "tests/radio/RadioFixture.h"
+#include "ui/wps/CWpsDlg.h"
+
+using namespace std::chrono_literals;
+
+// WPS over the air: the WPS window's push button and the adapter's PIN
+// against hostapd's registrar on a router, through the PC's wpa_supplicant.
+namespace {
+
+constexpr int commandWps = 32774;
+
+class RadioWpsTest : public RadioFixture<ProgramFixture> {
+protected:
+    RadioWpsTest() : router(lab, radios, "router", {"Lindqvist Home", RadioWpa2Psk, "correct horse battery", 0, false,
+                                                    false, true, "192.168.1"})
+    {
+    }
+
+    CWpsDlg* Wps() { return dynamic_cast<CWpsDlg*>(driver->FindWindow(CWpsDlg::templateId)); }
+    std::string LastProfileSsid()
+    {
+        VuvProfile profile = {};
+        if (!program->app.adapter.LoadProfile("Profile", profile))
+            return "";
+        return std::string(profile.ssid, strnlen(profile.ssid, sizeof profile.ssid));
+    }
+    // Opens the WPS window from the menu once the list is there; `start`
+    // runs on it while it is open (the window's loop runs inside).
+    void WithWpsWindow(std::function<void(CWpsDlg&)> start)
+    {
+        When("the list", [&] { return window->stationPanel.networkGrid.IsVisible(); }, 60s, [this, start] {
+            When("the WPS window", [this] { return Wps() && Wps()->IsVisible(); }, 30s,
+                 [this, start] { start(*Wps()); });
+            window->OnCommand(commandWps);
+        });
+    }
+    // The window says "Connected", the router has let the PC in, and the
+    // network is stored; then the window is closed.
+    void ExpectJoined()
+    {
+        When("the WPS window's Connected",
+             [this] { return Wps() && Wps()->connectPanel.headline.text == u"Connected"; }, 240s, [this] {
+                 driver->Click(Wps()->closeButton);
+                 When("the router letting the PC in", [this] { return router.Authorized(pc.Stick().mac); }, 120s,
+                      [this] {
+                          EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
+                          Finish();
+                      });
+             });
+    }
+
+    CRadioRouter router;
+    std::future<std::string> failed;
+};
+
+TEST_F(RadioWpsTest, PushButtonJoinsTheRouter)
+{
+    At(0ms, [&] {
+        WithWpsWindow([&](CWpsDlg& dialog) {
+            router.PushButton();
+            driver->Click(dialog.connectButton);
+            ExpectJoined();
+        });
+    });
+    Run();
+}
+
+TEST_F(RadioWpsTest, TheAdaptersPinEnteredAtTheRouterJoins)
+{
+    At(0ms, [&] {
+        WithWpsWindow([&](CWpsDlg& dialog) {
+            driver->Click(dialog.modeRadios[1]);
+            const std::string pin = Utf16ToUtf8(dialog.pinPanel.pinText.text);
+            ASSERT_EQ(pin.size(), 8u);
+            driver->Click(dialog.connectButton);
+            router.EnterPin(pin);
+            ExpectJoined();
+        });
+    });
+    Run();
+}
+
+TEST_F(RadioWpsTest, AnotherPinAtTheRouterGivesNothing)
+{
+    At(0ms, [&] {
+        WithWpsWindow([&](CWpsDlg& dialog) {
+            driver->Click(dialog.modeRadios[1]);
+            std::string wrong = Utf16ToUtf8(dialog.pinPanel.pinText.text) == "12345670" ? "87654325" : "12345670";
+            router.EnterPin(wrong);
+            driver->Click(dialog.connectButton);
+            // The registrar finds the PIN wrong; nothing is joined or stored.
+            failed = std::async(std::launch::async, [this] { return router.WaitForEvent("WPS-FAIL", 120s); });
+            When("the registrar's verdict", [this] { return failed.wait_for(0s) == std::future_status::ready; },
+                 130s, [this] {
+                     EXPECT_NE(failed.get(), "");
+                     EXPECT_FALSE(router.Authorized(pc.Stick().mac));
+                     EXPECT_EQ(LastProfileSsid(), "");
+                     EXPECT_NE(Wps()->connectPanel.headline.text, u"Connected");
+                     Finish();
+                 });
+        });
+    });
+    Run();
+}
+
+} // namespace
