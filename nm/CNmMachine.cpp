@@ -20,6 +20,7 @@ const std::string ObjectsRule = "type='signal',sender='org.freedesktop.NetworkMa
                                 "interface='org.freedesktop.DBus.ObjectManager',path='/org/freedesktop'";
 const std::string OwnerRule = "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
                               "member='NameOwnerChanged',arg0='org.freedesktop.NetworkManager'";
+const std::string AgentManagerPath = "/org/freedesktop/NetworkManager/AgentManager";
 
 } // namespace
 
@@ -83,12 +84,14 @@ void CNmMachine::Watch(sdbus::IConnection& connection)
         message >> interface >> changed;
         state.ChangeProperties(message.getPath(), interface, changed);
     }));
-    matches.push_back(connection.addMatch(ObjectsRule, [this](sdbus::Message& message) {
+    matches.push_back(connection.addMatch(ObjectsRule, [this, &connection](sdbus::Message& message) {
         sdbus::ObjectPath path;
         if (message.getMemberName() == "InterfacesAdded") {
             CNmState::Interfaces interfaces;
             message >> path >> interfaces;
             state.AddInterfaces(path, interfaces);
+            if (path == AgentManagerPath && !agentRegistered)
+                RegisterAgent(connection, true);
         } else if (message.getMemberName() == "InterfacesRemoved") {
             std::vector<std::string> interfaces;
             message >> path >> interfaces;
@@ -113,14 +116,24 @@ void CNmMachine::Reload(sdbus::IConnection& connection)
         return;
     }
     std::string problem;
-    // Without it a wrong key would bring the desktop's prompt; the attempt still runs.
-    if (!nm::RegisterAgent(connection, problem))
-        std::fprintf(stderr, "zarnwell: NetworkManager did not take Zarnwell's secret agent: %s\n", problem.c_str());
     std::map<sdbus::ObjectPath, CNmState::Interfaces> objects;
     if (nm::GetManagedObjects(connection, objects, problem))
         state.Load(objects);
     else
         state.Clear();
+    // A NetworkManager just started owns its name before it has exported
+    // every object: its agent manager, not there yet, is asked when it comes.
+    agentRegistered = false;
+    RegisterAgent(connection, objects.count(sdbus::ObjectPath(AgentManagerPath)) > 0);
+}
+
+void CNmMachine::RegisterAgent(sdbus::IConnection& connection, bool sayWhy)
+{
+    std::string problem;
+    agentRegistered = nm::RegisterAgent(connection, problem);
+    // Without it a wrong key would bring the desktop's prompt; the attempt still runs.
+    if (!agentRegistered && sayWhy)
+        std::fprintf(stderr, "zarnwell: NetworkManager did not take Zarnwell's secret agent: %s\n", problem.c_str());
 }
 
 void CNmMachine::SetDeviceChangeListener(std::function<void(uint32_t, const void*)> newListener)

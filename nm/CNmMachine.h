@@ -66,8 +66,11 @@ public:
 private:
     void Watch(sdbus::IConnection& connection);
     void Reload(sdbus::IConnection& connection);
+    // `sayWhy`: a refusal is said on standard error (not while NetworkManager is still exporting).
+    void RegisterAgent(sdbus::IConnection& connection, bool sayWhy);
 
     std::unique_ptr<CNmSecretAgent> agent;
+    bool agentRegistered = false; // since NetworkManager last started; on the bus thread
     std::vector<std::unique_ptr<void, std::function<void(void*)>>> matches;
     std::mutex listenerMutex;
     std::function<void(uint32_t, const void*)> listener; // guarded by listenerMutex

@@ -80,11 +80,21 @@ CRadioPc::~CRadioPc()
 
 void CRadioPc::StartNetworkManager()
 {
+    LaunchNetworkManager();
+    WaitForNetworkManager();
+}
+
+void CRadioPc::LaunchNetworkManager()
+{
     daemon = std::make_unique<CLabProcess>(
         std::vector<std::string>{FindSystemProgram("NetworkManager"), "--debug", "--log-level=INFO",
                                  "--config=" + folder + "/NetworkManager.conf", "--config-dir=" + folder + "/conf.d",
                                  "--system-config-dir=" + folder + "/lib-conf.d"},
         CLabProcessOptions{"", {}, {"PATH=/usr/sbin:/usr/bin:/sbin:/bin", "LC_ALL=C"}, folder + ".log"});
+}
+
+void CRadioPc::WaitForNetworkManager()
+{
     try {
         bus.WaitForName(Service, 60s);
     } catch (const std::runtime_error&) {
@@ -152,9 +162,15 @@ void CRadioPc::AddUplink()
         if (CLabCommandResult result = lab.Run(nullptr, command); result.exitCode != 0)
             throw std::runtime_error("lab: cannot lay the uplink: " + result.output);
     uplink = true;
+    // NetworkManager leaves veth pairs to containers unless told to manage one.
+    bool known = WaitFor([&] { return !Nmcli({"-g", "GENERAL.STATE", "device", "show", "uplink"}).empty(); }, 30s);
+    if (!known)
+        throw std::runtime_error("lab: NetworkManager did not see the uplink; its log ends:\n" + Tail(Log()));
+    Nmcli({"device", "set", "uplink", "managed", "yes"});
     Nmcli({"connection", "add", "type", "ethernet", "ifname", "uplink", "con-name", "Wired uplink",
            "ipv4.method", "manual", "ipv4.addresses", "10.99.0.2/24", "ipv4.gateway", UplinkGateway, "ipv6.method",
            "disabled"});
+    Nmcli({"connection", "up", "Wired uplink"});
     bool up = WaitFor([&] { return Lines(Nmcli({"-g", "GENERAL.STATE", "connection", "show", "Wired uplink"})) ==
                                    std::vector<std::string>{"activated"}; },
                       60s);

@@ -36,7 +36,11 @@ public:
     void AddUplink();
     static constexpr const char* UplinkGateway = "10.99.0.1";
 
+    // NetworkManager started and waited for; its process ends with the
+    // thread that started it, so a wait on another thread starts it first.
     void StartNetworkManager();
+    void LaunchNetworkManager();
+    void WaitForNetworkManager();
     void StopNetworkManager();
     // The PC restarts: NetworkManager ends, the stick loses its power and
     // with it any link, and NetworkManager starts again with what it keeps.

@@ -21,9 +21,7 @@ CRadioPhone::CRadioPhone(CNetworkLab& lab, CHwsimRadios& radios, const std::stri
 
 CRadioPhone::~CRadioPhone()
 {
-    events.reset();
-    if (supplicant)
-        supplicant->Stop();
+    Leave();
 }
 
 void CRadioPhone::Join(const std::string& ssid, const std::string& passphrase)
@@ -49,6 +47,7 @@ void CRadioPhone::Join(const std::string& ssid, const std::string& passphrase)
         20s);
     if (!events)
         throw std::runtime_error("lab: the phone's wpa_supplicant did not start; its log:\n" + Log());
+    dhcp.StartDhcp();
 }
 
 bool CRadioPhone::WaitAssociated(std::chrono::milliseconds limit)
@@ -65,6 +64,13 @@ bool CRadioPhone::WaitAssociated(std::chrono::milliseconds limit)
         if (event.find("CTRL-EVENT-CONNECTED") != std::string::npos)
             return true;
     }
+}
+
+void CRadioPhone::Leave()
+{
+    events.reset();
+    if (supplicant)
+        supplicant->Stop();
 }
 
 std::string CRadioPhone::Log() const

@@ -12,19 +12,21 @@
 class CNetworkLab;
 
 // A phone on the air: a radio in a namespace of its own, wpa_supplicant
-// joining one WPA2 network with a passphrase, and a DHCP client once it is
-// associated.
+// joining one WPA2 network with a passphrase, and a DHCP client asking until
+// it is associated. Its programs end with the thread that started them.
 class CRadioPhone {
 public:
     CRadioPhone(CNetworkLab& lab, CHwsimRadios& radios, const std::string& name);
     ~CRadioPhone();
 
     const std::string& Mac() const { return radio.mac; }
-    // Starts joining `ssid` with `passphrase`.
+    // Starts joining `ssid` with `passphrase`, and asking for an address.
     void Join(const std::string& ssid, const std::string& passphrase);
     // Whether it associated with its keys in place within `limit`; false as
     // soon as wpa_supplicant gives the network up for a wrong key.
     bool WaitAssociated(std::chrono::milliseconds limit);
+    // Stops trying: wpa_supplicant ends.
+    void Leave();
     // The leased address, or empty.
     std::string Lease(std::chrono::milliseconds limit) { return dhcp.Lease(limit); }
     bool Ping(const std::string& address) { return dhcp.Ping(address); }

@@ -54,9 +54,13 @@ TEST_F(RadioFailuresTest, TheRouterSwitchedOffEndsTheLinkAndTheNetworkStaysStore
         When("the link's end", [&] { return Link() != LinkConnected && !Panel().connectedGrid.IsVisible(); }, 180s,
              [&] {
                  EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
-                 EXPECT_NE(pc.DeviceState(), 100u);
                  EXPECT_EQ(program->app.shownAdapterState, AdapterReady);
-                 Finish();
+                 // NetworkManager gives the link up too, once wpa_supplicant finds no router to roam to.
+                 Meanwhile("NetworkManager's verdict", [&] { pc.WaitFor([&] { return pc.DeviceState() != 100; }, 120s); },
+                           [&] {
+                               EXPECT_NE(pc.DeviceState(), 100u);
+                               Finish();
+                           });
              });
     });
     Run();
@@ -80,10 +84,13 @@ TEST_F(RadioFailuresTest, NetworkManagerRestartedTheAdapterComesBackLinked)
     OnceLinked([&] {
         Meanwhile("NetworkManager's end", [&] { pc.StopNetworkManager(); }, [&] {
             When("no adapter", [&] { return program->app.shownAdapterState == AdapterNone; }, 60s, [&] {
-                Meanwhile("NetworkManager's start", [&] { pc.StartNetworkManager(); }, [&] {
+                pc.LaunchNetworkManager();
+                Meanwhile("NetworkManager's start", [&] { pc.WaitForNetworkManager(); }, [&] {
                     When("the link again", [&] { return program->app.shownAdapterState == AdapterReady && Linked(); },
                          240s, [&] {
                              EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
+                             // Its agent is back too, or a wrong key would bring the desktop's prompt.
+                             EXPECT_NE(pc.Log().find("com.kavlo.zarnwell/0]: agent registered"), std::string::npos);
                              Finish();
                          });
                 });

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
 #include <cstdlib>
 #include <functional>
 #include <stdexcept>
@@ -45,17 +46,18 @@ protected:
         this->restartRealNetworkManager = [this] { pc.RestartComputer(); };
     }
 
-    // Runs `then` once `ready` holds, looking every 200 ms.
+    // Runs `then` once `ready` holds, looking every 200 ms; `seen` says
+    // what there was instead when it never held.
     void When(const std::string& what, std::function<bool()> ready, std::chrono::milliseconds limit,
-              std::function<void()> then)
+              std::function<void()> then, std::function<std::string()> seen = nullptr)
     {
         this->driver->After(std::chrono::milliseconds(200), [=, this] {
             if (ready())
                 then();
             else if (limit.count() > 0)
-                When(what, ready, limit - std::chrono::milliseconds(200), then);
+                When(what, ready, limit - std::chrono::milliseconds(200), then, seen);
             else
-                Fail("waited in vain for " + what);
+                Fail("waited in vain for " + what + (seen ? " (seen: " + seen() + ")" : ""));
         });
     }
     void Fail(const std::string& why)
@@ -65,4 +67,16 @@ protected:
         this->program->RequestEnd();
     }
     void Finish() { this->program->RequestEnd(); }
+
+    // A span of real time the scenario measures, said in its output (docs/FIGURES.md).
+    void StartSpan() { spanStart = std::chrono::steady_clock::now(); }
+    void SaySpan(const std::string& what)
+    {
+        const auto span = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() -
+                                                                                spanStart);
+        std::printf("figure: %s: %lld ms\n", what.c_str(), static_cast<long long>(span.count()));
+    }
+
+private:
+    std::chrono::steady_clock::time_point spanStart;
 };

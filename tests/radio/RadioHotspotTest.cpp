@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <cctype>
 #include <future>
 
@@ -23,13 +24,17 @@ protected:
         std::string address;
         bool reachedUplink = false;
     };
-    // A phone joining on a thread of its own: the windows keep running meanwhile.
+    // A phone joining, waited for on a thread of its own while the windows
+    // keep running; its programs start here, as they end with the thread
+    // that started them.
     std::future<Joined> JoinPhone(CRadioPhone& phone, const std::string& ssid, const std::string& passphrase)
     {
-        return std::async(std::launch::async, [&phone, ssid, passphrase] {
-            phone.Join(ssid, passphrase);
-            if (!phone.WaitAssociated(90s))
+        phone.Join(ssid, passphrase);
+        return std::async(std::launch::async, [&phone] {
+            if (!phone.WaitAssociated(90s)) {
+                phone.Leave(); // told the key is wrong, its owner gives up
                 return Joined{"refused"};
+            }
             Joined joined{phone.Lease(90s)};
             joined.reachedUplink = !joined.address.empty() && phone.Ping(CRadioPc::UplinkGateway);
             return joined;
@@ -49,6 +54,11 @@ protected:
             EXPECT_EQ(pc.NftTables().find("nm-shared"), std::string::npos) << pc.NftTables();
             Finish();
         });
+    }
+    static std::vector<std::string> Sorted(std::vector<std::string> lines)
+    {
+        std::sort(lines.begin(), lines.end());
+        return lines;
     }
     static std::string Lower(std::string text)
     {
@@ -71,12 +81,15 @@ TEST_F(RadioHotspotTest, PhonesWithTheKeyJoinLeaseAndGoOutThroughThePcAndTheList
     std::future<Joined> joined, refused;
     At(0ms, [&] {
         When("the SoftAP tab", [&] { return window->softApTabButton.IsEnabled(); }, 60s, [&] {
+            StartSpan();
             ShiftToSoftAp();
             When("the shift's end", [&] { return !ShiftRunning(); }, 240s, [&] {
+                SaySpan("the shift to \"Sharing success\"");
                 ASSERT_TRUE(ShowsSuccess()) << Utf16ToUtf8(Panel().resultText.Text());
                 const std::string ssid = Adapter().SoftApProfile().ssid;
                 EXPECT_EQ(Utf16ToUtf8(Editor().ssidValue.Text()), ssid);
-                EXPECT_EQ(pc.ActiveConnections(), (std::vector<std::string>{"Wired uplink", "Zarnwell access point"}));
+                EXPECT_EQ(Sorted(pc.ActiveConnections()),
+                          (std::vector<std::string>{"Wired uplink", "Zarnwell access point"}));
                 EXPECT_EQ(pc.ConnectionSetting("Zarnwell access point", "802-11-wireless.ssid"), ssid);
                 joined = JoinPhone(phone, ssid, Passphrase());
                 refused = JoinPhone(stranger, ssid, "not-the-password");
@@ -97,7 +110,8 @@ TEST_F(RadioHotspotTest, PhonesWithTheKeyJoinLeaseAndGoOutThroughThePcAndTheList
                              });
                              driver->Click(Panel().countText); // the list runs inside
                              ShiftBackToStation();
-                         });
+                         },
+                         [&] { return Utf16ToUtf8(Panel().countText.Text()); });
                 });
             });
         });

@@ -38,7 +38,8 @@ protected:
         return Link() == LinkConnected && Panel().connectedGrid.IsVisible() && name &&
                name->text == Utf8ToUtf16(ssid) && !AnyFlowWindowOpen();
     }
-    // Joins the kinds from `next` on, one after another.
+    // Joins the kinds from `next` on, one after another, each left with
+    // Disconnect before the next.
     void JoinFrom(size_t next)
     {
         if (next == routers.size()) {
@@ -54,7 +55,12 @@ protected:
                       [this, next, ssid] { return Linked(ssid) && routers[next]->Authorized(pc.Stick().mac); }, 180s,
                       [this, next, ssid] {
                           EXPECT_EQ(LastProfileSsid(), ssid);
-                          JoinFrom(next + 1);
+                          WhenOpen<CModeDisconnectDlg>(std::chrono::milliseconds(500), [this](CModeDisconnectDlg* details) {
+                              driver->Click(details->disconnectButton);
+                          });
+                          ClickCell(Panel().connectedGrid, 1, nameColumn);
+                          When("the link's end after Disconnect", [this] { return Link() == LinkDisconnected; }, 60s,
+                               [this, next] { JoinFrom(next + 1); });
                       });
              });
     }

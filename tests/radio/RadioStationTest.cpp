@@ -53,6 +53,7 @@ TEST_F(RadioStationTest, AWrongKeyIsRefusedTheRightOneLinksAndARestartJoinsAgain
                                                     EXPECT_EQ(LastProfileSsid(), "");
                                                     EXPECT_FALSE(router.Authorized(pc.Stick().mac));
                                                     EXPECT_NE(pc.DeviceState(), 100u);
+                                                    StartSpan();
                                                     EnterPassword(u"correct horse battery");
                                                 });
                                         });
@@ -61,6 +62,7 @@ TEST_F(RadioStationTest, AWrongKeyIsRefusedTheRightOneLinksAndARestartJoinsAgain
     });
     At(1ms, [&] {
         When("the linked row", [&] { return Linked("Lindqvist Home") && !AnyFlowWindowOpen(); }, 300s, [&] {
+            SaySpan("the right key's OK to the linked row");
             EXPECT_TRUE(router.Authorized(pc.Stick().mac));
             EXPECT_EQ(pc.DeviceState(), 100u);
             EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
@@ -91,6 +93,7 @@ TEST_F(RadioStationTest, AWrongKeyIsRefusedTheRightOneLinksAndARestartJoinsAgain
             EXPECT_TRUE(router.Authorized(pc.Stick().mac));
             EXPECT_FALSE(AnyFlowWindowOpen());
             EXPECT_EQ(pc.Connections(), std::vector<std::string>{connection});
+            EXPECT_NE(pc.Log().find("com.kavlo.zarnwell/0]: agent registered"), std::string::npos);
             Finish();
         });
     });

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <atomic>
 #include <chrono>
 #include <memory>
 #include <string>
@@ -60,5 +61,5 @@ private:
     std::string folder;
     std::string ip;
     std::vector<std::unique_ptr<CLabNamespace>> spaces;
-    int commands = 0;
+    std::atomic<int> commands = 0; // scenarios wait on daemons from threads of their own
 };
