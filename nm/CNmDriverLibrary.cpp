@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <sdbus-c++/Error.h>
 
@@ -163,15 +164,20 @@ int CNmDriverLibrary::RT_SiteSurveyEx(SurveyBuffer& buffer, uint8_t&, int)
     }
     auto s = state.Lock();
     const NmDevice* device = s.Device();
-    if (!device || !s.Manager().wirelessEnabled || device->lastScan < 0)
+    // What NetworkManager lists is shown; a NetworkManager before 1.12 has no LastScan at all.
+    if (!device || !s.Manager().wirelessEnabled)
         return 0;
+    // In a crowded place the strongest are kept, whatever order NetworkManager found them in.
+    std::vector<const NmAccessPoint*> points;
+    for (const std::string& path : device->accessPoints)
+        if (const NmAccessPoint* point = s.AccessPoint(path))
+            points.push_back(point);
+    std::stable_sort(points.begin(), points.end(),
+                     [](const NmAccessPoint* a, const NmAccessPoint* b) { return a->strength > b->strength; });
     int count = 0;
-    for (const std::string& path : device->accessPoints) {
-        const NmAccessPoint* point = s.AccessPoint(path);
-        if (!point || count == MaxNetworks || !FillNetworkRecord(*point, buffer.records[count]))
-            continue;
-        ++count;
-    }
+    for (const NmAccessPoint* point : points)
+        if (count < MaxNetworks && FillNetworkRecord(*point, buffer.records[count]))
+            ++count;
     return count;
 }
 

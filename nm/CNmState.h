@@ -26,7 +26,6 @@ struct NmDevice {
     std::vector<std::string> accessPoints;
     std::string activeAccessPoint;
     uint32_t wirelessCapabilities = 0;
-    int64_t lastScan = -1;
 };
 
 struct NmAccessPoint {

@@ -49,6 +49,7 @@ inline constexpr uint32_t SecGroupTkip = 0x40;
 inline constexpr uint32_t SecGroupCcmp = 0x80;
 inline constexpr uint32_t SecKeyPsk = 0x100;
 inline constexpr uint32_t SecKey8021x = 0x200;
+inline constexpr uint32_t SecKeyOweTransition = 0x1000;
 
 // NMDeviceWifiCapabilities
 inline constexpr uint32_t WifiCapAccessPoint = 0x40;
