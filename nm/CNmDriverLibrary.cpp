@@ -311,8 +311,10 @@ void CNmDriverLibrary::RT_ACM_Disconnect()
 
 void CNmDriverLibrary::RT_ACM_Delete_AllProfiles()
 {
-    // The library's own profiles; NetworkManager's connections are the user's and stay.
-    RT_Disassociate();
+    // The library's own profiles; NetworkManager's connections are the user's
+    // and stay. Nor does the device disconnect: the link that follows replaces
+    // what runs, and a disconnect would keep NetworkManager from bringing the
+    // user's own network back by itself (nm-device.c disconnect_cb).
 }
 
 void CNmDriverLibrary::RT_SetNetworkType(int)

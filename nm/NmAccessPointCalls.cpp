@@ -40,7 +40,8 @@ void CNmDriverLibrary::RT_AP_SwitchToAPMode()
         apMode = true;
         request.reset();
     }
-    DisconnectDevice();
+    // The hotspot's activation replaces the station's: a disconnect here would
+    // keep NetworkManager from bringing the user's own network back afterwards.
 }
 
 void CNmDriverLibrary::RT_AP_SwitchToStationMode()

@@ -104,6 +104,48 @@ TEST_F(NmSoftApFlowTest, ShiftingBackToStationLeavesNothingOfTheHotspot)
     Run();
 }
 
+// The user's own network, up before the shift, comes back by NetworkManager's
+// autoconnect once the adapter is a station again: the hotspot replaced it,
+// nothing blocked it.
+TEST_F(NmSoftApFlowTest, BackInStationModeTheUsersOwnNetworkComesBackByItself)
+{
+    std::string ssid = "Lindqvist Home";
+    std::map<std::string, std::map<std::string, sdbus::Variant>> own = {
+        {"connection", {{"id", sdbus::Variant(std::string("Home"))},
+                        {"type", sdbus::Variant(std::string("802-11-wireless"))}}},
+        {"802-11-wireless", {{"ssid", sdbus::Variant(std::vector<uint8_t>(ssid.begin(), ssid.end()))},
+                             {"security", sdbus::Variant(std::string("802-11-wireless-security"))}}},
+        {"802-11-wireless-security", {{"key-mgmt", sdbus::Variant(std::string("wpa-psk"))},
+                                      {"psk", sdbus::Variant(std::string("correct horse battery"))}}}};
+    sdbus::ObjectPath path;
+    networkManager->Proxy("/org/freedesktop/NetworkManager/Settings")
+        ->callMethod("AddConnection")
+        .onInterface("org.freedesktop.NetworkManager.Settings")
+        .withArguments(own)
+        .storeResultsTo(path);
+    auto linkedTo = [&] {
+        char linked[33] = {};
+        uint8_t bssid[6] = {};
+        return IsLinked(Adapter().QueryLink(linked, bssid)) ? std::string(linked) : std::string();
+    };
+    At(16000ms, [&] {
+        ASSERT_EQ(linkedTo(), ssid);
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            ASSERT_TRUE(ShowsSuccess());
+            driver->Click(window->stationTabButton);
+            driver->Click(StationTabPanel().shiftPanel.shiftButton);
+            When(1ms, [&] { return !ShiftRunning(); }, [&] {
+                driver->After(20000ms, [&] {
+                    EXPECT_EQ(linkedTo(), ssid);
+                    End();
+                });
+            });
+        });
+    });
+    Run();
+}
+
 TEST_F(NmSoftApFlowTest, StartedAgainInSoftApModeTheHotspotComesBackAndQuittingTakesItAway)
 {
     StoreSoftApMode();
