@@ -411,7 +411,8 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
             if (!point || std::string(point->ssid.begin(), point->ssid.end()) != ssid)
                 continue;
             link.hidden = false;
-            // The BSSID chosen applies to this association only, never to the connection.
+            // NetworkManager shows the chosen access point as current; the connection names
+            // no BSSID, so the supplicant still roams among the network's access points.
             uint8_t mac[6] = {};
             if (bssid && ParseMac(point->hwAddress, mac) && std::equal(mac, mac + 6, bssid->begin()))
                 specific = path;
