@@ -94,6 +94,10 @@ void CNmDriverLibrary::RT_Stop()
     session = false;
     settings = {};
     request.reset();
+    attemptUuid.clear();
+    attemptActive.clear();
+    attemptRefusal = LinkFailureNone;
+    attemptCreated = false;
     // The device went: whatever ran on it went with it.
     apMode = false;
     hotspot.reset();
@@ -130,6 +134,12 @@ void CNmDriverLibrary::RT_SetRadioOff(bool off)
             });
     });
     radioComing = false;
+}
+
+bool CNmDriverLibrary::RT_IsRadioSystemWide()
+{
+    // WirelessEnabled is the PC's Wi-Fi switch, which NetworkManager keeps across reboots.
+    return true;
 }
 
 bool CNmDriverLibrary::RT_Get_HW_PBCStatus()
@@ -225,7 +235,8 @@ void CNmDriverLibrary::RT_GetStatusLinkInfo(int& linkState, int& reserved, char*
         ParseMac(device->hwAddress, bssid);
         name = apName;
     } else {
-        linkState = device->state >= nm::DeviceIpConfig ? DriverLinkStation : DriverLinkAssociating;
+        // Linked only once activated: an address still awaited, or never given, is no link.
+        linkState = device->state == nm::DeviceActivated ? DriverLinkStation : DriverLinkAssociating;
         if (point)
             ParseMac(point->hwAddress, bssid);
     }
@@ -271,6 +282,86 @@ void CNmDriverLibrary::RT_GetStatusSecurityInfo(int& encryption, int& authentica
     }
     encryption = info.encryption;
     authentication = info.authentication;
+}
+
+namespace {
+
+// NMDeviceStateReason as the user is told it.
+int FailureOf(uint32_t reason)
+{
+    switch (reason) {
+    case nm::ReasonNoSecrets:
+    case nm::ReasonSupplicantDisconnect: return LinkFailureKey;
+    case nm::ReasonSsidNotFound: return LinkFailureNotFound;
+    case nm::ReasonIpConfigUnavailable:
+    case nm::ReasonIpConfigExpired:
+    case nm::ReasonDhcpStartFailed:
+    case nm::ReasonDhcpError:
+    case nm::ReasonDhcpFailed: return LinkFailureNoAddress;
+    case nm::ReasonSupplicantTimeout: return LinkFailureTimeout;
+    case nm::ReasonSupplicantConfigFailed:
+    case nm::ReasonSupplicantFailed: return LinkFailureUnsupported;
+    case nm::ReasonUserRequested: return LinkEndedByUser;
+    default: return LinkFailureOther;
+    }
+}
+
+} // namespace
+
+int CNmDriverLibrary::RT_GetLinkFailure()
+{
+    std::string active;
+    {
+        std::lock_guard lock(mutex);
+        if (!session)
+            return LinkFailureNone;
+        if (attemptRefusal != LinkFailureNone)
+            return attemptRefusal;
+        active = attemptActive;
+    }
+    auto s = state.Lock();
+    const NmDevice* device = s.Device();
+    if (!device)
+        return LinkFailureNone;
+    if (!active.empty() && device->endedActive == active)
+        return FailureOf(device->endedReason);
+    // Whoever made the link, a disconnect asked for anywhere holds.
+    bool idle = device->activeConnection.size() <= 1 && device->state <= nm::DeviceDisconnected;
+    bool byUser = device->endedReason == nm::ReasonUserRequested && device->endedActive != ownEnded;
+    return idle && !device->endedActive.empty() && byUser ? LinkEndedByUser : LinkFailureNone;
+}
+
+void CNmDriverLibrary::ActivationEnded(const std::string& active, bool activated)
+{
+    std::string uuid;
+    {
+        std::lock_guard lock(mutex);
+        if (active != attemptActive || !attemptCreated)
+            return;
+        attemptCreated = false;
+        if (activated)
+            return;
+        uuid = attemptUuid;
+    }
+    bus.Post([uuid](sdbus::IConnection& connection) {
+        std::string problem;
+        if (!nm::DeleteConnection(connection, uuid, problem))
+            Say("did not remove a connection that never linked", problem);
+    });
+}
+
+bool CNmDriverLibrary::StartedActivationOf(const std::string& uuid)
+{
+    std::string active;
+    {
+        std::lock_guard lock(mutex);
+        if (uuid.empty() || uuid != attemptUuid)
+            return false;
+        active = attemptActive;
+    }
+    auto s = state.Lock();
+    const NmDevice* device = s.Device();
+    return device && !active.empty() && device->activeConnection == active;
 }
 
 void CNmDriverLibrary::DisconnectDevice()
@@ -420,18 +511,46 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
     }
     NmSettings connection;
     NmConnectionIdentity identity = IdentityFor(ssid, infrastructure, places.user);
+    int unusable = LinkFailureNone;
     try {
         // A security NetworkManager cannot join with what it was given never links.
         if (!StationSettings(link, identity, connection))
-            return;
+            unusable = LinkFailureUnsupported;
     } catch (const sdbus::Error& error) {
         // A value D-Bus cannot carry fails this link, not the program.
         Say(("did not connect to " + identity.id).c_str(), error.getMessage());
-        return;
+        unusable = LinkFailureOther;
     }
-    bus.Run([connection, identity, device, specific](sdbus::IConnection& bus) {
+    {
+        std::lock_guard lock(mutex);
+        attemptUuid = identity.uuid;
+        attemptActive.clear();
+        attemptRefusal = unusable;
+        attemptCreated = false;
+    }
+    if (unusable != LinkFailureNone)
+        return;
+    bus.Run([this, connection, identity, device, specific](sdbus::IConnection& bus) {
+        std::string active;
+        bool created = false;
+        nm::Refusal refusal;
+        bool started = nm::ActivateOwnConnection(bus, connection, identity.uuid, device, specific, active, created,
+                                                 refusal);
+        {
+            // Recorded before any secrets request for it is dispatched on this thread.
+            std::lock_guard lock(mutex);
+            if (attemptUuid == identity.uuid) {
+                attemptActive = active;
+                attemptRefusal = started ? LinkFailureNone : refusal.failure;
+                attemptCreated = started && created;
+            }
+        }
+        if (started)
+            return;
+        Say(("did not connect to " + identity.id).c_str(), refusal.problem);
+        // Made for this attempt alone, it goes with it.
         std::string problem;
-        if (!nm::ActivateOwnConnection(bus, connection, identity.uuid, device, specific, problem))
-            Say(("did not connect to " + identity.id).c_str(), problem);
+        if (created && !nm::DeleteConnection(bus, identity.uuid, problem))
+            Say("did not remove a connection that never linked", problem);
     });
 }

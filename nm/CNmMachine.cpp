@@ -46,6 +46,9 @@ CNmMachine::CNmMachine(CClock& clock, CSystem& system, CRegistry& registry, cons
         if (listener)
             listener(removed ? DeviceRemoveComplete : DeviceArrival, &record);
     };
+    state.onActivationEnded = [this](const std::string& active, bool activated) {
+        library.ActivationEnded(active, activated);
+    };
 }
 
 CNmMachine::~CNmMachine()
@@ -76,7 +79,8 @@ void CNmMachine::Settle()
 
 void CNmMachine::Watch(sdbus::IConnection& connection)
 {
-    agent = std::make_unique<CNmSecretAgent>(connection);
+    agent = std::make_unique<CNmSecretAgent>(
+        connection, [this](const std::string& uuid) { return library.StartedActivationOf(uuid); });
     matches.push_back(connection.addMatch(PropertiesRule, [this](sdbus::Message& message) {
         std::string interface;
         CNmState::Properties changed;

@@ -40,6 +40,10 @@ void ApplyDevice(NmDevice& device, const std::string& name, const sdbus::Variant
         Take(value, device.deviceType);
     else if (name == "State")
         Take(value, device.state);
+    else if (name == "StateReason" && value.containsValueOfType<sdbus::Struct<uint32_t, uint32_t>>())
+        device.stateReason = std::get<1>(value.get<sdbus::Struct<uint32_t, uint32_t>>());
+    else if (name == "ActiveConnection")
+        TakePath(value, device.activeConnection);
     else if (name == "Managed")
         Take(value, device.managed);
     else if (name == "Ip4Config")
@@ -135,6 +139,7 @@ void CNmState::Update(Change change)
     std::string beforeName;
     std::string after;
     std::string afterName;
+    std::vector<std::pair<std::string, bool>> endedNow;
     {
         std::lock_guard lock(mutex);
         before = chosen;
@@ -143,7 +148,11 @@ void CNmState::Update(Change change)
         ChooseLocked();
         after = chosen;
         afterName = NameLocked(chosen);
+        endedNow.swap(ended);
     }
+    if (onActivationEnded)
+        for (const auto& [active, activated] : endedNow)
+            onActivationEnded(active, activated);
     if (after == before || !onDeviceChange)
         return;
     if (!before.empty())
@@ -221,10 +230,25 @@ void CNmState::ChangeProperties(const std::string& path, const std::string& inte
 
 void CNmState::ApplyLocked(const std::string& path, const std::string& interface, const Properties& properties)
 {
+    if (interface == nm::DeviceInterface) {
+        NmDevice& device = devices[path];
+        uint32_t before = device.state;
+        for (const auto& [name, value] : properties)
+            ApplyDevice(device, name, value);
+        // An activation ends through failed or deactivating, still the device's then
+        // (nm-device.c _set_state_full lets go of it only on disconnected).
+        bool ending = device.state == nm::DeviceFailed || device.state == nm::DeviceDeactivating;
+        if (device.state != before && ending && device.activeConnection.size() > 1) {
+            device.endedActive = device.activeConnection;
+            device.endedReason = device.stateReason;
+            ended.emplace_back(device.endedActive, device.activatedActive == device.endedActive);
+        }
+        if (device.state != before && device.state == nm::DeviceActivated)
+            device.activatedActive = device.activeConnection;
+        return;
+    }
     for (const auto& [name, value] : properties) {
-        if (interface == nm::DeviceInterface)
-            ApplyDevice(devices[path], name, value);
-        else if (interface == nm::WirelessInterface)
+        if (interface == nm::WirelessInterface)
             ApplyWireless(devices[path], name, value);
         else if (interface == nm::AccessPointInterface)
             ApplyAccessPoint(accessPoints[path], name, value);

@@ -17,6 +17,14 @@ struct NmDevice {
     std::string udevPath; // ID_PATH: a USB device's contains "usb"
     uint32_t deviceType = 0;
     uint32_t state = 0;
+    uint32_t stateReason = 0; // NMDeviceStateReason of the state it is in
+    std::string activeConnection;
+    // The last activation that ended on it (failed, or taken down) and
+    // NetworkManager's reason, kept until another ends.
+    std::string endedActive;
+    uint32_t endedReason = 0;
+    // The last activation it brought to activated.
+    std::string activatedActive;
     bool managed = false;
     std::string ip4Config;
     std::string hwAddress;
@@ -78,6 +86,9 @@ public:
     // with its name and whether it left; on the thread that changed the state,
     // outside the lock.
     std::function<void(const std::string& name, bool removed)> onDeviceChange;
+    // Called when an activation ended on a device, with whether it ever
+    // activated; on the thread that changed the state, outside the lock.
+    std::function<void(const std::string& active, bool activated)> onActivationEnded;
 
     // Read under the lock.
     class Locked {
@@ -123,4 +134,6 @@ private:
     std::map<std::string, NmActiveConnection> actives;
     std::map<std::string, NmIp4Config> ip4Configs;
     std::string chosen;
+    // Activations that ended during one change, for onActivationEnded.
+    std::vector<std::pair<std::string, bool>> ended;
 };

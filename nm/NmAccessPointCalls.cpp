@@ -65,6 +65,7 @@ void CNmDriverLibrary::StopAccessPoint()
     {
         std::lock_guard lock(mutex);
         active = hotspotActive;
+        ownEnded = active;
         hotspot.reset();
         hotspotActive.clear();
         sharedConnection.clear();
@@ -228,6 +229,8 @@ void CNmDriverLibrary::RunHotspot(const NmHotspotRequest& wanted)
         if (hotspot && *hotspot == wanted && HotspotAlive(s, hotspotActive))
             return;
         previous = hotspotActive;
+        if (!previous.empty())
+            ownEnded = previous;
         device = s.DevicePath();
         name = s.DeviceName();
         hotspot = wanted;

@@ -100,28 +100,6 @@ NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, c
     return identity;
 }
 
-bool IsOwnConnection(const NmSettings& settings)
-{
-    auto text = [&](const char* section, const char* key) {
-        auto s = settings.find(section);
-        if (s == settings.end())
-            return std::string();
-        auto value = s->second.find(key);
-        return value != s->second.end() && value->second.containsValueOfType<std::string>()
-                   ? value->second.get<std::string>()
-                   : std::string();
-    };
-    auto wireless = settings.find("802-11-wireless");
-    if (wireless == settings.end())
-        return false;
-    auto ssid = wireless->second.find("ssid");
-    if (ssid == wireless->second.end() || !ssid->second.containsValueOfType<std::vector<uint8_t>>())
-        return false;
-    auto bytes = ssid->second.get<std::vector<uint8_t>>();
-    bool infrastructure = text("802-11-wireless", "mode") != "adhoc";
-    return IdentityFor(std::string(bytes.begin(), bytes.end()), infrastructure, {}).uuid == text("connection", "uuid");
-}
-
 bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& identity, NmSettings& out)
 {
     if (request.ssid.empty() || request.ssid.size() > 32)
@@ -160,7 +138,13 @@ bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& i
         wireless["security"] = std::string("802-11-wireless-security");
         out["802-11-wireless-security"] = security;
     }
-    out["ipv4"]["method"] = std::string("auto");
+    Section& ipv4 = out["ipv4"];
+    ipv4["method"] = std::string("auto");
+    // What Zarnwell shows of a link is its IPv4 address: a join that gets none
+    // fails, and within the wait for it, so the user learns why
+    // (nm-device.c _dev_ip_state_check fails a family that may not fail).
+    ipv4["may-fail"] = false;
+    ipv4["dhcp-timeout"] = int32_t(StationDhcpTimeoutSeconds);
     out["ipv6"]["method"] = std::string("auto");
     return true;
 }

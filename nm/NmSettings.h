@@ -60,8 +60,9 @@ NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, c
 // WPA-None, a key neither a passphrase of 8 to 63 bytes nor a 32-byte key).
 bool HotspotSettings(const NmHotspotRequest& request, const std::string& user, NmSettings& out);
 
-// Whether these are the settings of a connection Zarnwell made for its network.
-bool IsOwnConnection(const NmSettings& settings);
+// How long a station connection waits for its IPv4 address: within the
+// connect flow's wait for the link.
+inline constexpr int StationDhcpTimeoutSeconds = 20;
 
 // The settings of a station connection to `request`; false when its security
 // is one NetworkManager cannot join with what it was given (a suite it has no

@@ -161,6 +161,37 @@ TEST_F(NmSoftApFlowTest, StartedAgainInSoftApModeTheHotspotComesBackAndQuittingT
     EXPECT_FALSE(HotspotActive());
 }
 
+// Wi-Fi switched off by the user stays off when Zarnwell starts in SoftAP
+// mode: no access point broadcasts, the panel says the shift failed, and its
+// Retry (the user asking) switches the radio on.
+TEST_F(NmSoftApFlowTest, StartedInSoftApModeWithWiFiOffItStaysOffUntilRetry)
+{
+    StoreSoftApMode();
+    networkManager->Proxy("/org/freedesktop/NetworkManager")
+        ->callMethod("Set")
+        .onInterface("org.freedesktop.DBus.Properties")
+        .withArguments(std::string("org.freedesktop.NetworkManager"), std::string("WirelessEnabled"),
+                       sdbus::Variant(false));
+    auto radio = [&] {
+        return networkManager->Get<bool>("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
+                                         "WirelessEnabled");
+    };
+    At(2000ms, [&] {
+        When(1ms, [&] { return Panel().retryPanel.IsVisible(); }, [&] {
+            EXPECT_FALSE(radio());
+            EXPECT_FALSE(HotspotActive());
+            EXPECT_FALSE(ShowsSuccess());
+            driver->Click(Panel().retryPanel.retryButton); // the wait runs inside
+            When(1ms, [&] { return ShowsSuccess(); }, [&] {
+                EXPECT_TRUE(radio());
+                EXPECT_TRUE(HotspotActive());
+                End();
+            });
+        });
+    });
+    Run();
+}
+
 TEST_F(NmSoftApFlowTest, ANewPasswordWhilePhonesAreJoinedDropsTheOldKeyAndTheNewOneJoins)
 {
     OnceUp([&] {
