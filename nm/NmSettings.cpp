@@ -79,7 +79,9 @@ NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, c
     // A name-based uuid (RFC 4122, version 5) in a namespace of our own.
     static const uint8_t space[16] = {0x5b, 0x0e, 0x6a, 0x31, 0x9c, 0x2d, 0x4f, 0x87,
                                       0xa1, 0x44, 0x2e, 0x6f, 0x0b, 0x7d, 0x93, 0xc8};
-    std::string name = std::string(infrastructure ? "infrastructure:" : "adhoc:") + ssid;
+    // Each user's own: NetworkManager hides one user's connection from another
+    // user, who could then never add one with the same uuid.
+    std::string name = user + "/" + (infrastructure ? "infrastructure:" : "adhoc:") + ssid;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_MD_CTX* context = EVP_MD_CTX_new();

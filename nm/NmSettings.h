@@ -50,8 +50,9 @@ struct NmConnectionIdentity {
     std::string user; // the connection is this user's own
 };
 
-// The same network always gets the same connection: its uuid comes from its
-// SSID and mode, so that a second click reuses it instead of adding another.
+// The same network always gets the same connection of the user's: its uuid
+// comes from the user, the SSID and the mode, so that a second click reuses
+// it instead of adding another, and another user gets one of their own.
 NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, const std::string& user);
 
 // The settings of the access point: a connection of the user's that

@@ -111,8 +111,10 @@ TEST(NmSettingsTest, OneConnectionPerNetworkOwnedByTheUserAndNeverStartedByNetwo
     EXPECT_EQ(SettingText(settings, "ipv4", "may-fail"), "false");
     EXPECT_EQ(SettingText(settings, "ipv4", "dhcp-timeout"), "20");
 
-    // The same network, the same connection; another name or mode, another one.
-    EXPECT_EQ(IdentityFor("Basement Lab", true, "bob").uuid, own.uuid);
+    // The same network, the same connection; another name or mode, another
+    // one; another user, one of their own.
+    EXPECT_EQ(IdentityFor("Basement Lab", true, "alice").uuid, own.uuid);
+    EXPECT_NE(IdentityFor("Basement Lab", true, "bob").uuid, own.uuid);
     EXPECT_NE(IdentityFor("Basement Lab ", true, "alice").uuid, own.uuid);
     EXPECT_NE(IdentityFor("Basement Lab", false, "alice").uuid, own.uuid);
     EXPECT_EQ(own.uuid.size(), 36u);
