@@ -23,6 +23,13 @@ void Say(const char* what, const std::string& problem)
     std::fprintf(stderr, "zarnwell: NetworkManager %s: %s\n", what, problem.c_str());
 }
 
+// Whether `name` is what the records show of `ssid`: its bytes up to a NUL inside it.
+bool CutAtNul(const std::vector<uint8_t>& ssid, const std::string& name)
+{
+    auto nul = std::find(ssid.begin(), ssid.end(), uint8_t(0));
+    return nul != ssid.end() && std::string(ssid.begin(), nul) == name;
+}
+
 bool Disabled(const NmDevice& device, const NmManager& manager, bool radioComing)
 {
     if (device.state == nm::DeviceUnmanaged || !manager.wirelessHardwareEnabled)
@@ -489,6 +496,9 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
     }
     std::string device;
     std::string specific = "/";
+    // A listed network whose name goes on after a NUL byte: the records carry
+    // its name only up to there, and that name alone is another network.
+    bool cutName = false;
     {
         auto s = state.Lock();
         const NmDevice* d = s.Device();
@@ -499,6 +509,8 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
         link.hidden = true;
         for (const std::string& path : d->accessPoints) {
             const NmAccessPoint* point = s.AccessPoint(path);
+            if (point && CutAtNul(point->ssid, ssid))
+                cutName = true;
             if (!point || std::string(point->ssid.begin(), point->ssid.end()) != ssid)
                 continue;
             link.hidden = false;
@@ -512,9 +524,13 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
     NmSettings connection;
     NmConnectionIdentity identity = IdentityFor(ssid, infrastructure, places.user);
     int unusable = LinkFailureNone;
+    if (link.hidden && cutName) {
+        Say(("did not connect to " + identity.id).c_str(), "its name goes on after a NUL byte");
+        unusable = LinkFailureUnsupported;
+    }
     try {
         // A security NetworkManager cannot join with what it was given never links.
-        if (!StationSettings(link, identity, connection))
+        if (unusable == LinkFailureNone && !StationSettings(link, identity, connection))
             unusable = LinkFailureUnsupported;
     } catch (const sdbus::Error& error) {
         // A value D-Bus cannot carry fails this link, not the program.

@@ -721,3 +721,38 @@ TEST_F(NmStationCitizenTest, TheDesktopsAgentIsAskedForActivationsZarnwellDidNot
 
 } // namespace
 
+namespace {
+
+// A network whose name goes on after a NUL byte: the list shows its name up
+// to there, which alone names another network. It is refused with a message,
+// never joined as that other, hidden network.
+inline const char* const NulNameWorld = R"({
+  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true}],
+  "access_points": [{"ssid": {"hex": "4c616200416e6e6578"}, "bssid": "02:00:00:00:00:21", "strength": 80}]})";
+
+class NmStationNulNameTest : public NmStationCitizenTest {
+protected:
+    NmStationNulNameTest() : NmStationCitizenTest(NulNameWorld) {}
+};
+
+TEST_F(NmStationNulNameTest, ANameCutAtANulByteIsRefusedNotJoinedAsAnother)
+{
+    bool shown = false;
+    At(20000ms, [&] {
+        WhenOpen<CModeConnectAckDlg>(500ms, [&](CModeConnectAckDlg* ask) { driver->Click(ask->okButton); });
+        WhenMessage(1000ms, [&](CDialog* box) {
+            shown = true;
+            EXPECT_EQ(box->Control(CMessageBox::messageId)->Text(), u"The adapter cannot join Lab");
+            EXPECT_EQ(DeviceState(), 30u) << "nothing was activated";
+            EXPECT_EQ(Connections().count("Zarnwell Lab"), 0u);
+            driver->PressKey(*box, KeyReturn);
+        });
+        ClickNetwork("Lab");
+        EXPECT_EQ(LastProfileSsid(), "");
+    });
+    End(22000ms);
+    Run();
+    EXPECT_TRUE(shown) << "refused at once";
+}
+
+} // namespace
