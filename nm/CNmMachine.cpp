@@ -121,10 +121,26 @@ void CNmMachine::Reload(sdbus::IConnection& connection)
     if (!nm::RegisterAgent(connection, problem))
         std::fprintf(stderr, "zarnwell: NetworkManager did not take Zarnwell's secret agent: %s\n", problem.c_str());
     std::map<sdbus::ObjectPath, CNmState::Interfaces> objects;
-    if (nm::GetManagedObjects(connection, objects, problem))
+    if (nm::GetManagedObjects(connection, objects, problem)) {
         state.Load(objects);
-    else
+        SayWhatTheVersionLacks();
+    } else {
         state.Clear();
+    }
+}
+
+void CNmMachine::SayWhatTheVersionLacks()
+{
+    NmManager manager = state.Lock().Manager();
+    if (versionTold || manager.AtLeast(NmHotspotMajor, NmHotspotMinor))
+        return;
+    versionTold = true;
+    if (!manager.AtLeast(NmStationMajor, NmStationMinor))
+        std::fprintf(stderr, "zarnwell: NetworkManager %s is older than %d.%d: Zarnwell needs %d.%d or newer\n",
+                     manager.version.c_str(), NmStationMajor, NmStationMinor, NmStationMajor, NmStationMinor);
+    else
+        std::fprintf(stderr, "zarnwell: NetworkManager %s is older than %d.%d: SoftAP mode needs %d.%d or newer\n",
+                     manager.version.c_str(), NmHotspotMajor, NmHotspotMinor, NmHotspotMajor, NmHotspotMinor);
 }
 
 void CNmMachine::SetDeviceChangeListener(std::function<void(uint32_t, const void*)> newListener)

@@ -66,12 +66,15 @@ public:
 private:
     void Watch(sdbus::IConnection& connection);
     void Reload(sdbus::IConnection& connection);
+    // Says once what an older NetworkManager cannot do for Zarnwell.
+    void SayWhatTheVersionLacks();
 
     std::unique_ptr<CNmSecretAgent> agent;
     std::vector<std::unique_ptr<void, std::function<void(void*)>>> matches;
     std::mutex listenerMutex;
     std::function<void(uint32_t, const void*)> listener; // guarded by listenerMutex
     std::optional<CLineServer> control;
+    bool versionTold = false; // the bus thread's own
 };
 
 // The user the connections Zarnwell makes belong to.

@@ -1,5 +1,7 @@
 #include "nm/CNmState.h"
 
+#include <cstdio>
+
 #include "nm/NmNames.h"
 
 namespace {
@@ -119,7 +121,9 @@ void ApplyIp4Config(NmIp4Config& config, const std::string& name, const sdbus::V
 
 void ApplyManager(NmManager& manager, const std::string& name, const sdbus::Variant& value)
 {
-    if (name == "WirelessEnabled")
+    if (name == "Version")
+        Take(value, manager.version);
+    else if (name == "WirelessEnabled")
         Take(value, manager.wirelessEnabled);
     else if (name == "WirelessHardwareEnabled")
         Take(value, manager.wirelessHardwareEnabled);
@@ -262,6 +266,15 @@ void CNmState::ApplyLocked(const std::string& path, const std::string& interface
     // An object whose interface came with no properties is still there.
     if (properties.empty() && interface == nm::AccessPointInterface)
         accessPoints[path];
+}
+
+bool NmManager::AtLeast(int major, int minor) const
+{
+    int hasMajor = 0;
+    int hasMinor = 0;
+    if (std::sscanf(version.c_str(), "%d.%d", &hasMajor, &hasMinor) != 2)
+        return true;
+    return hasMajor > major || (hasMajor == major && hasMinor >= minor);
 }
 
 bool CNmState::ChooseLocked()

@@ -63,7 +63,17 @@ struct NmIp4Config {
 struct NmManager {
     bool wirelessEnabled = true;
     bool wirelessHardwareEnabled = true;
+    std::string version; // "1.42.4"; empty when not told
+
+    // Whether it is `major`.`minor` or newer; an unknown version counts as new.
+    bool AtLeast(int major, int minor) const;
 };
+
+// What the backend needs of NetworkManager's API: the station's calls came
+// with 1.0, the hotspot's AddAndActivateConnection2 (persist, bind-activation)
+// with 1.16.
+inline constexpr int NmStationMajor = 1, NmStationMinor = 0;
+inline constexpr int NmHotspotMajor = 1, NmHotspotMinor = 16;
 
 // NetworkManager's state as its signals tell it, kept current on the bus
 // thread and read by the driver calls from any thread under the lock. The

@@ -239,6 +239,9 @@ void CNmDriverLibrary::RunHotspot(const NmHotspotRequest& wanted)
             SayAbout(name, "cannot run an access point: its driver offers no access-point mode");
             return;
         }
+        // Told once at start; nothing to try on this NetworkManager.
+        if (!s.Manager().AtLeast(NmHotspotMajor, NmHotspotMinor))
+            return;
     }
     NmSettings settings;
     try {

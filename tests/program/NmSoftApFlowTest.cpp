@@ -240,4 +240,39 @@ INSTANTIATE_TEST_SUITE_P(Without, NmSoftApFailureTest,
                          ::testing::Values(Unshared{"RouteOut", true, false}, Unshared{"AccessPointMode", false, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// NetworkManager before 1.16 has no AddAndActivateConnection2, which the
+// hotspot needs: Zarnwell says so once as it starts, and the shift to SoftAP
+// fails as on a device without an access-point mode, with no error of the bus.
+class NmOldSoftApTest : public NmSoftApFlowTest {
+protected:
+    NmOldSoftApTest() : NmSoftApFlowTest(R"({"version": "1.14.6", )" + World().substr(1)) {}
+};
+
+TEST_F(NmOldSoftApTest, AnOlderNetworkManagerIsToldOnceAndTheShiftFails)
+{
+    program.reset();
+    nmMachine.reset();
+    testing::internal::CaptureStderr();
+    nmMachine = std::make_unique<CNmMachine>(clock, system, registry, networkManager->BusAddress(),
+                                             networkManager->StateFolder());
+    std::string problem;
+    ASSERT_TRUE(nmMachine->Start(problem)) << problem;
+    program = std::make_unique<CZarnwellProgram>(*nmMachine);
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            EXPECT_FALSE(ShowsSuccess());
+            EXPECT_FALSE(HotspotActive());
+            End();
+        });
+    });
+    Run();
+    std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = "zarnwell: NetworkManager 1.14.6 is older than 1.16: SoftAP mode needs 1.16 or newer\n";
+    size_t first = said.find(line);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "said once";
+    EXPECT_EQ(said.find("did not start the access point"), std::string::npos) << said;
+}
+
 } // namespace
