@@ -200,9 +200,14 @@ void CNmDriverLibrary::LinkAccessPoint(const VuvProfile& profile, const std::str
         if (!apMode || ssid.empty())
             return;
         wanted.ssid = ssid;
-        wanted.channel = settings.Channel();
+        // The profile's channel, which the configuration sets right after: not
+        // a second activation when it does.
+        wanted.channel = profile.channel;
         wanted.TakeSecurity(ProfileLinkSecurity(profile));
-        wanted.sharing = !sharedConnection.empty();
+        // It shares the route out when there is one, as the adapter asks
+        // right after: not a second activation when it does.
+        auto s = state.Lock();
+        wanted.sharing = !sharedConnection.empty() || RouteOut(s);
         apPassphrase.reset();
         apKey.reset();
     }
@@ -276,18 +281,17 @@ void CNmDriverLibrary::ShareHotspot(const std::string& connection)
         std::lock_guard lock(mutex);
         if (!session)
             return;
-        bool on = !connection.empty();
-        bool was = !sharedConnection.empty();
         sharedConnection = connection;
-        if (on == was)
+        // Sharing asked for where the access point runs unshared starts it
+        // again, shared. Asked off, it is left running: the adapter asks off
+        // before each on, and otherwise only as the access point ends, and a
+        // restart drops every phone.
+        if (connection.empty() || !hotspot || hotspot->sharing)
             return;
-        if (hotspot) {
-            wanted = *hotspot;
-            wanted->sharing = on;
-        }
+        wanted = *hotspot;
+        wanted->sharing = true;
     }
-    if (wanted)
-        RunHotspot(*wanted);
+    RunHotspot(*wanted);
 }
 
 void CNmDriverLibrary::RT_Debug_Methodflag(int method)

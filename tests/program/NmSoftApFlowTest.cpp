@@ -84,6 +84,38 @@ TEST_F(NmSoftApFlowTest, ShiftToSoftApBringsUpNetworkManagersHotspotSharedAndCou
     Run();
 }
 
+// Every activation of the hotspot drops the phones on it: a shift activates
+// it once, with the settings it ends with, and a new password once more.
+TEST_F(NmSoftApFlowTest, AShiftActivatesTheHotspotOnceAndANewPasswordOnceMore)
+{
+    auto activations = [&] {
+        int count = 0;
+        for (const auto& call : networkManager->CallLog())
+            count += call.member == "AddAndActivateConnection2" || call.member == "DeactivateConnection";
+        return count;
+    };
+    At(16000ms, [&] {
+        networkManager->ClearCallLog();
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            ASSERT_TRUE(ShowsSuccess());
+            EXPECT_EQ(activations(), 1);
+            ASSERT_EQ(Join("AA:BB:CC:00:00:01", "pixel", Passphrase()).rfind("192.168.159.", 0), 0u);
+            networkManager->ClearCallLog();
+            driver->Click(Editor().changeButton);
+            Retype(Editor().passwordEdit, u"new-secret-42");
+            driver->Click(Editor().changeButton);
+            When(1s, [&] { return Join("AA:BB:CC:00:00:02", "new", "new-secret-42").rfind("192.168.159.", 0) == 0; },
+                 [&] {
+                     // The one before goes as the new one takes the device.
+                     EXPECT_EQ(activations(), 2);
+                     End();
+                 });
+        });
+    });
+    Run();
+}
+
 TEST_F(NmSoftApFlowTest, ShiftingBackToStationLeavesNothingOfTheHotspot)
 {
     At(16000ms, [&] {
