@@ -382,10 +382,15 @@ void CNmDriverLibrary::DisconnectDevice()
             return;
         device = s.DevicePath();
     }
-    bus.Run([device](sdbus::IConnection& connection) {
+    // The panel's Disconnect sends two calls that each end the link: one goes.
+    if (disconnecting.exchange(true))
+        return;
+    // Asked from the window's thread, which never waits for NetworkManager's answer.
+    bus.Post([this, device](sdbus::IConnection& connection) {
         std::string problem;
         if (!nm::Disconnect(connection, device, problem))
             Say("did not disconnect", problem);
+        disconnecting = false;
     });
 }
 

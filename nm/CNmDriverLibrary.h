@@ -100,6 +100,8 @@ private:
     std::optional<std::array<uint8_t, 32>> apKey;
     // While the radio comes back, the device is unavailable for a moment: not disabled.
     std::atomic<bool> radioComing{false};
+    // A disconnect handed to the bus thread and not yet answered.
+    std::atomic<bool> disconnecting{false};
 
     // The client list's reads, asked every second: the lease file as last
     // read, and nl80211's family while the access point runs.

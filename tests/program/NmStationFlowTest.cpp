@@ -685,6 +685,44 @@ TEST_F(NmStationCitizenTest, ADisconnectMadeElsewhereHolds)
     Run();
 }
 
+// NetworkManager answering late (polkit slow to answer its check) never
+// holds the windows: the panel's Disconnect is back at once, and the link
+// ends once NetworkManager answers.
+TEST_F(NmStationCitizenTest, DisconnectNeverWaitsForNetworkManagersAnswer)
+{
+    // Polkit answers only once NetworkManager has been asked and the windows'
+    // thread is free to say so: a thread waiting for the answer would give up first.
+    std::function<void(int)> answerOnceAsked = [&](int looks) {
+        bool asked = false;
+        for (const auto& call : networkManager->CallLog())
+            asked = asked || call.member == "Disconnect";
+        if (asked || looks == 0)
+            networkManager->HoldPolkit(false);
+        else
+            driver->Post([&, looks] { answerOnceAsked(looks - 1); });
+    };
+    At(20000ms, [&] { JoinWithKey("Lindqvist Home", u"correct horse battery"); });
+    At(40000ms, [&] {
+        ASSERT_EQ(LinkedSsid(), "Lindqvist Home");
+        networkManager->ClearCallLog();
+        networkManager->HoldPolkit(true);
+        WhenOpen<CModeDisconnectDlg>(500ms, [&](CModeDisconnectDlg* details) {
+            driver->Click(details->disconnectButton);
+            driver->Post([&] { answerOnceAsked(10000); });
+        });
+        ClickCell(Panel().connectedGrid, 1, nameColumn);
+    });
+    At(45000ms, [&] {
+        EXPECT_EQ(DeviceState(), 30u);
+        EXPECT_EQ(Link(), LinkDisconnected);
+    });
+    End(45100ms);
+    testing::internal::CaptureStderr();
+    Run();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("did not disconnect"), std::string::npos) << said;
+}
+
 // Zarnwell's agent answers only for the joins it started: its own connection
 // started elsewhere, and the user's own, reach the desktop's agent.
 TEST_F(NmStationCitizenTest, TheDesktopsAgentIsAskedForActivationsZarnwellDidNotStart)

@@ -141,6 +141,9 @@ class Manager(NMObject):
     def __init__(self, fake):
         self.active = []
         self.permissions = {p: 'yes' for p in PERMISSIONS}
+        # Polkit slow to answer: the checks that wait for it (only Device.Disconnect's here).
+        self.polkit_held = False
+        self.held_checks = []
         values = {'NetworkingEnabled': True, 'WirelessEnabled': self._radio_value(fake),
                   'WirelessHardwareEnabled': fake.world.hardware_radio, 'Version': fake.world.version,
                   'State': nm.STATE_DISCONNECTED, 'Connectivity': nm.CONNECTIVITY_NONE,
@@ -211,6 +214,29 @@ class Manager(NMObject):
     def set_permission(self, action, result):
         self.permissions[action] = result
         self.emit(nm.IFACE_MANAGER, 'CheckPermissions', '')
+
+    def authorize(self, action, proceed, refuse):
+        """Polkit's answer for `action` as NetworkManager waits for it (nm-auth-manager.c,
+        asynchronous): `proceed()` or `refuse(error)` once polkit answers, which is late
+        while polkit is held."""
+        def answer():
+            try:
+                self.require(action)
+            except dbus.exceptions.DBusException as denied:
+                refuse(denied)
+                return
+            proceed()
+        if self.polkit_held:
+            self.held_checks.append(answer)
+        else:
+            answer()
+
+    def hold_polkit(self, held):
+        self.polkit_held = held
+        if not held:
+            checks, self.held_checks = self.held_checks, []
+            for answer in checks:
+                answer()
 
     # Activation (nm-manager.c impl_manager_activate_connection, _internal_activate_device)
 
