@@ -100,6 +100,12 @@ public:
     static bool IsUnusableAddress(const char* address);
     // DriverLinkStation or DriverLinkAssociating as the library says, else LinkDisconnected.
     int GetLinkState();
+    // The user's connect: QueryLink's answer while the link is to the network
+    // it asked for, LinkDisconnected while it is to any other.
+    LinkState QueryConnectLink();
+    // Why the user's connect has not linked (a LinkFailure); none while its
+    // worker still runs.
+    int ConnectFailure();
 
     // Profile store
     bool LoadProfile(const std::string& name, VuvProfile& out);
@@ -113,10 +119,12 @@ public:
 
     // Mode switching
     void BeginStationMode();
-    void BeginSoftApMode();
+    // `atStart`: the mode restored at start-up, which leaves a radio switch of
+    // the whole PC as the user left it.
+    void BeginSoftApMode(bool atStart = false);
     void BeginSoftApRetry();
     void SwitchToStation();
-    void SwitchToSoftAp();
+    void SwitchToSoftAp(bool atStart = false);
     void RetrySoftAp();
     void RestoreMode();
     // The system's name of the adapter's connection, in the local code page;

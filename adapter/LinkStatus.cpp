@@ -155,3 +155,20 @@ int CAdapterWirelessZadidar::GetLinkState()
     lib.RT_GetStatusLinkInfo(state, ignored, ssid, sizeof ssid, bssid);
     return state == DriverLinkStation || state == DriverLinkAssociating ? state : LinkDisconnected;
 }
+
+LinkState CAdapterWirelessZadidar::QueryConnectLink()
+{
+    char ssid[33] = {};
+    uint8_t bssid[6] = {};
+    LinkState link = QueryLink(ssid, bssid);
+    VuvProfile asked = ConnectProfile();
+    // Another network still up (the user's own, when the attempt was refused) is no success.
+    if (strncmp(ssid, asked.ssid, MaxSsid) != 0)
+        return LinkDisconnected;
+    return link;
+}
+
+int CAdapterWirelessZadidar::ConnectFailure()
+{
+    return connectBusy ? LinkFailureNone : lib.RT_GetLinkFailure();
+}

@@ -29,13 +29,13 @@ void CAdapterWirelessZadidar::BeginStationMode()
     SaveNetworkMode(0);
 }
 
-void CAdapterWirelessZadidar::BeginSoftApMode()
+void CAdapterWirelessZadidar::BeginSoftApMode(bool atStart)
 {
     modeSwitching = true;
     std::lock_guard lock(*switchLock);
     EndWps();
     StopSwitchesLocked();
-    StartWorker(SlotSoftApMode, [this] { SwitchToSoftAp(); });
+    StartWorker(SlotSoftApMode, [this, atStart] { SwitchToSoftAp(atStart); });
     networkMode = 1;
     SaveNetworkMode(1);
 }
@@ -84,7 +84,7 @@ void CAdapterWirelessZadidar::SwitchToStation()
     modeSwitching = false;
 }
 
-void CAdapterWirelessZadidar::SwitchToSoftAp()
+void CAdapterWirelessZadidar::SwitchToSoftAp(bool atStart)
 {
     modeSwitching = true;
     modeSwitchDone = false;
@@ -105,7 +105,9 @@ void CAdapterWirelessZadidar::SwitchToSoftAp()
     clock.Sleep(2000ms);
     lib.RT_AP_SwitchToAPMode();
     EnterApMode(5);
-    TurnRadioOn();
+    // Restored at start, the PC's own switch stays as the user left it: Retry switches it on.
+    if (!atStart || !lib.RT_IsRadioSystemWide())
+        TurnRadioOn();
     VuvProfile profile = {};
     LoadSoftApProfile(profile);
     {
@@ -155,10 +157,11 @@ void CAdapterWirelessZadidar::RestoreMode()
     }
     if (networkMode == 1) {
         EnterApMode(3);
-        BeginSoftApMode();
+        BeginSoftApMode(true);
     } else if (lib.RT_AP_GetIsAPMode()) {
         BeginStationMode();
-    } else {
+    } else if (!lib.RT_IsRadioSystemWide()) {
+        // The PC's own switch stays as the user left it.
         TurnRadioOn();
     }
 }

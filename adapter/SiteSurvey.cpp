@@ -157,6 +157,9 @@ void CAdapterWirelessZadidar::TryAutoConnect()
     char ssid[33] = {};
     uint8_t bssid[6] = {};
     LinkState link = QueryLink(ssid, bssid);
+    // A disconnect made elsewhere holds as the panel's own does.
+    if (link == LinkDisconnected && lib.RT_GetLinkFailure() == LinkEndedByUser)
+        autoConnectEnabled = false;
     if (!autoConnectEnabled || connectBusy || link != LinkDisconnected || wpsStatus == 1)
         return;
     VuvProfile stored = {};

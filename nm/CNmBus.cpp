@@ -87,8 +87,13 @@ void CNmBus::Post(Job job)
 {
     auto pending = std::make_shared<Pending>();
     pending->job = std::move(job);
-    std::lock_guard lock(queueMutex);
-    queue.push_back(pending);
+    {
+        std::lock_guard lock(queueMutex);
+        if (stopping)
+            return;
+        queue.push_back(pending);
+    }
+    work.Set();
 }
 
 void CNmBus::Loop()

@@ -47,7 +47,8 @@ public:
     // idle. False when the bus is not running. A job must own what it uses: a
     // caller that is ended meanwhile does not wait.
     bool Run(Job job);
-    // From the bus thread itself (a signal's handler): `job` runs next, without waiting.
+    // From any thread, a signal's handler included: `job` runs on the bus
+    // thread, and the caller does not wait for it.
     void Post(Job job);
 
 private:

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <vector>
 
 #include <sdbus-c++/Error.h>
 
@@ -20,6 +21,13 @@ namespace {
 void Say(const char* what, const std::string& problem)
 {
     std::fprintf(stderr, "zarnwell: NetworkManager %s: %s\n", what, problem.c_str());
+}
+
+// Whether `name` is what the records show of `ssid`: its bytes up to a NUL inside it.
+bool CutAtNul(const std::vector<uint8_t>& ssid, const std::string& name)
+{
+    auto nul = std::find(ssid.begin(), ssid.end(), uint8_t(0));
+    return nul != ssid.end() && std::string(ssid.begin(), nul) == name;
 }
 
 bool Disabled(const NmDevice& device, const NmManager& manager, bool radioComing)
@@ -93,6 +101,10 @@ void CNmDriverLibrary::RT_Stop()
     session = false;
     settings = {};
     request.reset();
+    attemptUuid.clear();
+    attemptActive.clear();
+    attemptRefusal = LinkFailureNone;
+    attemptCreated = false;
     // The device went: whatever ran on it went with it.
     apMode = false;
     hotspot.reset();
@@ -131,6 +143,12 @@ void CNmDriverLibrary::RT_SetRadioOff(bool off)
     radioComing = false;
 }
 
+bool CNmDriverLibrary::RT_IsRadioSystemWide()
+{
+    // WirelessEnabled is the PC's Wi-Fi switch, which NetworkManager keeps across reboots.
+    return true;
+}
+
 bool CNmDriverLibrary::RT_Get_HW_PBCStatus()
 {
     // A USB stick's own WPS button has no interface on Linux.
@@ -163,15 +181,20 @@ int CNmDriverLibrary::RT_SiteSurveyEx(SurveyBuffer& buffer, uint8_t&, int)
     }
     auto s = state.Lock();
     const NmDevice* device = s.Device();
-    if (!device || !s.Manager().wirelessEnabled || device->lastScan < 0)
+    // What NetworkManager lists is shown; a NetworkManager before 1.12 has no LastScan at all.
+    if (!device || !s.Manager().wirelessEnabled)
         return 0;
+    // In a crowded place the strongest are kept, whatever order NetworkManager found them in.
+    std::vector<const NmAccessPoint*> points;
+    for (const std::string& path : device->accessPoints)
+        if (const NmAccessPoint* point = s.AccessPoint(path))
+            points.push_back(point);
+    std::stable_sort(points.begin(), points.end(),
+                     [](const NmAccessPoint* a, const NmAccessPoint* b) { return a->strength > b->strength; });
     int count = 0;
-    for (const std::string& path : device->accessPoints) {
-        const NmAccessPoint* point = s.AccessPoint(path);
-        if (!point || count == MaxNetworks || !FillNetworkRecord(*point, buffer.records[count]))
-            continue;
-        ++count;
-    }
+    for (const NmAccessPoint* point : points)
+        if (count < MaxNetworks && FillNetworkRecord(*point, buffer.records[count]))
+            ++count;
     return count;
 }
 
@@ -219,7 +242,8 @@ void CNmDriverLibrary::RT_GetStatusLinkInfo(int& linkState, int& reserved, char*
         ParseMac(device->hwAddress, bssid);
         name = apName;
     } else {
-        linkState = device->state >= nm::DeviceIpConfig ? DriverLinkStation : DriverLinkAssociating;
+        // Linked only once activated: an address still awaited, or never given, is no link.
+        linkState = device->state == nm::DeviceActivated ? DriverLinkStation : DriverLinkAssociating;
         if (point)
             ParseMac(point->hwAddress, bssid);
     }
@@ -267,6 +291,86 @@ void CNmDriverLibrary::RT_GetStatusSecurityInfo(int& encryption, int& authentica
     authentication = info.authentication;
 }
 
+namespace {
+
+// NMDeviceStateReason as the user is told it.
+int FailureOf(uint32_t reason)
+{
+    switch (reason) {
+    case nm::ReasonNoSecrets:
+    case nm::ReasonSupplicantDisconnect: return LinkFailureKey;
+    case nm::ReasonSsidNotFound: return LinkFailureNotFound;
+    case nm::ReasonIpConfigUnavailable:
+    case nm::ReasonIpConfigExpired:
+    case nm::ReasonDhcpStartFailed:
+    case nm::ReasonDhcpError:
+    case nm::ReasonDhcpFailed: return LinkFailureNoAddress;
+    case nm::ReasonSupplicantTimeout: return LinkFailureTimeout;
+    case nm::ReasonSupplicantConfigFailed:
+    case nm::ReasonSupplicantFailed: return LinkFailureUnsupported;
+    case nm::ReasonUserRequested: return LinkEndedByUser;
+    default: return LinkFailureOther;
+    }
+}
+
+} // namespace
+
+int CNmDriverLibrary::RT_GetLinkFailure()
+{
+    std::string active;
+    {
+        std::lock_guard lock(mutex);
+        if (!session)
+            return LinkFailureNone;
+        if (attemptRefusal != LinkFailureNone)
+            return attemptRefusal;
+        active = attemptActive;
+    }
+    auto s = state.Lock();
+    const NmDevice* device = s.Device();
+    if (!device)
+        return LinkFailureNone;
+    if (!active.empty() && device->endedActive == active)
+        return FailureOf(device->endedReason);
+    // Whoever made the link, a disconnect asked for anywhere holds.
+    bool idle = device->activeConnection.size() <= 1 && device->state <= nm::DeviceDisconnected;
+    bool byUser = device->endedReason == nm::ReasonUserRequested && device->endedActive != ownEnded;
+    return idle && !device->endedActive.empty() && byUser ? LinkEndedByUser : LinkFailureNone;
+}
+
+void CNmDriverLibrary::ActivationEnded(const std::string& active, bool activated)
+{
+    std::string uuid;
+    {
+        std::lock_guard lock(mutex);
+        if (active != attemptActive || !attemptCreated)
+            return;
+        attemptCreated = false;
+        if (activated)
+            return;
+        uuid = attemptUuid;
+    }
+    bus.Post([uuid](sdbus::IConnection& connection) {
+        std::string problem;
+        if (!nm::DeleteConnection(connection, uuid, problem))
+            Say("did not remove a connection that never linked", problem);
+    });
+}
+
+bool CNmDriverLibrary::StartedActivationOf(const std::string& uuid)
+{
+    std::string active;
+    {
+        std::lock_guard lock(mutex);
+        if (uuid.empty() || uuid != attemptUuid)
+            return false;
+        active = attemptActive;
+    }
+    auto s = state.Lock();
+    const NmDevice* device = s.Device();
+    return device && !active.empty() && device->activeConnection == active;
+}
+
 void CNmDriverLibrary::DisconnectDevice()
 {
     std::string device;
@@ -278,10 +382,15 @@ void CNmDriverLibrary::DisconnectDevice()
             return;
         device = s.DevicePath();
     }
-    bus.Run([device](sdbus::IConnection& connection) {
+    // The panel's Disconnect sends two calls that each end the link: one goes.
+    if (disconnecting.exchange(true))
+        return;
+    // Asked from the window's thread, which never waits for NetworkManager's answer.
+    bus.Post([this, device](sdbus::IConnection& connection) {
         std::string problem;
         if (!nm::Disconnect(connection, device, problem))
             Say("did not disconnect", problem);
+        disconnecting = false;
     });
 }
 
@@ -305,8 +414,10 @@ void CNmDriverLibrary::RT_ACM_Disconnect()
 
 void CNmDriverLibrary::RT_ACM_Delete_AllProfiles()
 {
-    // The library's own profiles; NetworkManager's connections are the user's and stay.
-    RT_Disassociate();
+    // The library's own profiles; NetworkManager's connections are the user's
+    // and stay. Nor does the device disconnect: the link that follows replaces
+    // what runs, and a disconnect would keep NetworkManager from bringing the
+    // user's own network back by itself (nm-device.c disconnect_cb).
 }
 
 void CNmDriverLibrary::RT_SetNetworkType(int)
@@ -390,6 +501,9 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
     }
     std::string device;
     std::string specific = "/";
+    // A listed network whose name goes on after a NUL byte: the records carry
+    // its name only up to there, and that name alone is another network.
+    bool cutName = false;
     {
         auto s = state.Lock();
         const NmDevice* d = s.Device();
@@ -400,10 +514,13 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
         link.hidden = true;
         for (const std::string& path : d->accessPoints) {
             const NmAccessPoint* point = s.AccessPoint(path);
+            if (point && CutAtNul(point->ssid, ssid))
+                cutName = true;
             if (!point || std::string(point->ssid.begin(), point->ssid.end()) != ssid)
                 continue;
             link.hidden = false;
-            // The BSSID chosen applies to this association only, never to the connection.
+            // NetworkManager shows the chosen access point as current; the connection names
+            // no BSSID, so the supplicant still roams among the network's access points.
             uint8_t mac[6] = {};
             if (bssid && ParseMac(point->hwAddress, mac) && std::equal(mac, mac + 6, bssid->begin()))
                 specific = path;
@@ -411,18 +528,50 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
     }
     NmSettings connection;
     NmConnectionIdentity identity = IdentityFor(ssid, infrastructure, places.user);
+    int unusable = LinkFailureNone;
+    if (link.hidden && cutName) {
+        Say(("did not connect to " + identity.id).c_str(), "its name goes on after a NUL byte");
+        unusable = LinkFailureUnsupported;
+    }
     try {
         // A security NetworkManager cannot join with what it was given never links.
-        if (!StationSettings(link, identity, connection))
-            return;
+        if (unusable == LinkFailureNone && !StationSettings(link, identity, connection))
+            unusable = LinkFailureUnsupported;
     } catch (const sdbus::Error& error) {
         // A value D-Bus cannot carry fails this link, not the program.
         Say(("did not connect to " + identity.id).c_str(), error.getMessage());
-        return;
+        unusable = LinkFailureOther;
     }
-    bus.Run([connection, identity, device, specific](sdbus::IConnection& bus) {
+    {
+        std::lock_guard lock(mutex);
+        attemptUuid = identity.uuid;
+        attemptActive.clear();
+        attemptRefusal = unusable;
+        attemptCreated = false;
+    }
+    if (unusable != LinkFailureNone)
+        return;
+    bus.Run([this, connection, identity, device, specific](sdbus::IConnection& bus) {
+        std::string active;
+        bool created = false;
+        nm::Refusal refusal;
+        bool started = nm::ActivateOwnConnection(bus, connection, identity.uuid, device, specific, active, created,
+                                                 refusal);
+        {
+            // Recorded before any secrets request for it is dispatched on this thread.
+            std::lock_guard lock(mutex);
+            if (attemptUuid == identity.uuid) {
+                attemptActive = active;
+                attemptRefusal = started ? LinkFailureNone : refusal.failure;
+                attemptCreated = started && created;
+            }
+        }
+        if (started)
+            return;
+        Say(("did not connect to " + identity.id).c_str(), refusal.problem);
+        // Made for this attempt alone, it goes with it.
         std::string problem;
-        if (!nm::ActivateOwnConnection(bus, connection, identity.uuid, device, specific, problem))
-            Say(("did not connect to " + identity.id).c_str(), problem);
+        if (created && !nm::DeleteConnection(bus, identity.uuid, problem))
+            Say("did not remove a connection that never linked", problem);
     });
 }

@@ -39,6 +39,12 @@ public:
     // Quitting: the access point goes (NetworkManager would end it with the
     // program's bus connection anyway).
     void StopAccessPoint();
+    // On the bus thread: an activation ended on the device, and whether it had
+    // activated. A connection made for a join that never linked goes with it.
+    void ActivationEnded(const std::string& active, bool activated);
+    // Whether the activation on the device now is the one Zarnwell started
+    // for the connection of `uuid`: its secret agent answers only for those.
+    bool StartedActivationOf(const std::string& uuid);
 
 #define ZARNWELL_NM_DECLARE(result, name, params, args) result name params override;
     ZARNWELL_DEVICE_FUNCTIONS(ZARNWELL_NM_DECLARE)
@@ -75,6 +81,15 @@ private:
     int preambleMode = 0;
     bool apMode = false;
     std::optional<NmLinkRequest> request;
+    // The station activation asked for last: its connection, the activation
+    // (empty when NetworkManager refused it, with the LinkFailure why), and
+    // whether the connection was made for it.
+    std::string attemptUuid;
+    std::string attemptActive;
+    int attemptRefusal = 0;
+    bool attemptCreated = false;
+    // The access point's activation Zarnwell itself took down last.
+    std::string ownEnded;
     // The access point: what runs (or was asked for last) and its activation.
     std::optional<NmHotspotRequest> hotspot;
     std::string hotspotActive;
@@ -85,6 +100,8 @@ private:
     std::optional<std::array<uint8_t, 32>> apKey;
     // While the radio comes back, the device is unavailable for a moment: not disabled.
     std::atomic<bool> radioComing{false};
+    // A disconnect handed to the bus thread and not yet answered.
+    std::atomic<bool> disconnecting{false};
 
     // The client list's reads, asked every second: the lease file as last
     // read, and nl80211's family while the access point runs.

@@ -47,6 +47,9 @@ CNmMachine::CNmMachine(CClock& clock, CSystem& system, CRegistry& registry, cons
         if (listener)
             listener(removed ? DeviceRemoveComplete : DeviceArrival, &record);
     };
+    state.onActivationEnded = [this](const std::string& active, bool activated) {
+        library.ActivationEnded(active, activated);
+    };
 }
 
 CNmMachine::~CNmMachine()
@@ -77,7 +80,8 @@ void CNmMachine::Settle()
 
 void CNmMachine::Watch(sdbus::IConnection& connection)
 {
-    agent = std::make_unique<CNmSecretAgent>(connection);
+    agent = std::make_unique<CNmSecretAgent>(
+        connection, [this](const std::string& uuid) { return library.StartedActivationOf(uuid); });
     matches.push_back(connection.addMatch(PropertiesRule, [this](sdbus::Message& message) {
         std::string interface;
         CNmState::Properties changed;
@@ -117,10 +121,12 @@ void CNmMachine::Reload(sdbus::IConnection& connection)
     }
     std::string problem;
     std::map<sdbus::ObjectPath, CNmState::Interfaces> objects;
-    if (nm::GetManagedObjects(connection, objects, problem))
+    if (nm::GetManagedObjects(connection, objects, problem)) {
         state.Load(objects);
-    else
+        SayWhatTheVersionLacks();
+    } else {
         state.Clear();
+    }
     // A NetworkManager just started owns its name before it has exported
     // every object: its agent manager, not there yet, is asked when it comes.
     agentRegistered = false;
@@ -134,6 +140,20 @@ void CNmMachine::RegisterAgent(sdbus::IConnection& connection, bool sayWhy)
     // Without it a wrong key would bring the desktop's prompt; the attempt still runs.
     if (!agentRegistered && sayWhy)
         std::fprintf(stderr, "zarnwell: NetworkManager did not take Zarnwell's secret agent: %s\n", problem.c_str());
+}
+
+void CNmMachine::SayWhatTheVersionLacks()
+{
+    NmManager manager = state.Lock().Manager();
+    if (versionTold || manager.AtLeast(NmHotspotMajor, NmHotspotMinor))
+        return;
+    versionTold = true;
+    if (!manager.AtLeast(NmStationMajor, NmStationMinor))
+        std::fprintf(stderr, "zarnwell: NetworkManager %s is older than %d.%d: Zarnwell needs %d.%d or newer\n",
+                     manager.version.c_str(), NmStationMajor, NmStationMinor, NmStationMajor, NmStationMinor);
+    else
+        std::fprintf(stderr, "zarnwell: NetworkManager %s is older than %d.%d: SoftAP mode needs %d.%d or newer\n",
+                     manager.version.c_str(), NmHotspotMajor, NmHotspotMinor, NmHotspotMajor, NmHotspotMinor);
 }
 
 void CNmMachine::SetDeviceChangeListener(std::function<void(uint32_t, const void*)> newListener)

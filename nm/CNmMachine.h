@@ -68,6 +68,8 @@ private:
     void Reload(sdbus::IConnection& connection);
     // `sayWhy`: a refusal is said on standard error (not while NetworkManager is still exporting).
     void RegisterAgent(sdbus::IConnection& connection, bool sayWhy);
+    // Says once what an older NetworkManager cannot do for Zarnwell.
+    void SayWhatTheVersionLacks();
 
     std::unique_ptr<CNmSecretAgent> agent;
     bool agentRegistered = false; // since NetworkManager last started; on the bus thread
@@ -75,6 +77,7 @@ private:
     std::mutex listenerMutex;
     std::function<void(uint32_t, const void*)> listener; // guarded by listenerMutex
     std::optional<CLineServer> control;
+    bool versionTold = false; // the bus thread's own
 };
 
 // The user the connections Zarnwell makes belong to.

@@ -1,5 +1,7 @@
 #include "nm/CNmState.h"
 
+#include <cstdio>
+
 #include "nm/NmNames.h"
 
 namespace {
@@ -40,6 +42,10 @@ void ApplyDevice(NmDevice& device, const std::string& name, const sdbus::Variant
         Take(value, device.deviceType);
     else if (name == "State")
         Take(value, device.state);
+    else if (name == "StateReason" && value.containsValueOfType<sdbus::Struct<uint32_t, uint32_t>>())
+        device.stateReason = std::get<1>(value.get<sdbus::Struct<uint32_t, uint32_t>>());
+    else if (name == "ActiveConnection")
+        TakePath(value, device.activeConnection);
     else if (name == "Managed")
         Take(value, device.managed);
     else if (name == "Ip4Config")
@@ -62,8 +68,6 @@ void ApplyWireless(NmDevice& device, const std::string& name, const sdbus::Varia
         TakePath(value, device.activeAccessPoint);
     else if (name == "WirelessCapabilities")
         Take(value, device.wirelessCapabilities);
-    else if (name == "LastScan")
-        Take(value, device.lastScan);
 }
 
 void ApplyAccessPoint(NmAccessPoint& point, const std::string& name, const sdbus::Variant& value)
@@ -117,7 +121,9 @@ void ApplyIp4Config(NmIp4Config& config, const std::string& name, const sdbus::V
 
 void ApplyManager(NmManager& manager, const std::string& name, const sdbus::Variant& value)
 {
-    if (name == "WirelessEnabled")
+    if (name == "Version")
+        Take(value, manager.version);
+    else if (name == "WirelessEnabled")
         Take(value, manager.wirelessEnabled);
     else if (name == "WirelessHardwareEnabled")
         Take(value, manager.wirelessHardwareEnabled);
@@ -137,6 +143,7 @@ void CNmState::Update(Change change)
     std::string beforeName;
     std::string after;
     std::string afterName;
+    std::vector<std::pair<std::string, bool>> endedNow;
     {
         std::lock_guard lock(mutex);
         before = chosen;
@@ -145,7 +152,11 @@ void CNmState::Update(Change change)
         ChooseLocked();
         after = chosen;
         afterName = NameLocked(chosen);
+        endedNow.swap(ended);
     }
+    if (onActivationEnded)
+        for (const auto& [active, activated] : endedNow)
+            onActivationEnded(active, activated);
     if (after == before || !onDeviceChange)
         return;
     if (!before.empty())
@@ -223,10 +234,25 @@ void CNmState::ChangeProperties(const std::string& path, const std::string& inte
 
 void CNmState::ApplyLocked(const std::string& path, const std::string& interface, const Properties& properties)
 {
+    if (interface == nm::DeviceInterface) {
+        NmDevice& device = devices[path];
+        uint32_t before = device.state;
+        for (const auto& [name, value] : properties)
+            ApplyDevice(device, name, value);
+        // An activation ends through failed or deactivating, still the device's then
+        // (nm-device.c _set_state_full lets go of it only on disconnected).
+        bool ending = device.state == nm::DeviceFailed || device.state == nm::DeviceDeactivating;
+        if (device.state != before && ending && device.activeConnection.size() > 1) {
+            device.endedActive = device.activeConnection;
+            device.endedReason = device.stateReason;
+            ended.emplace_back(device.endedActive, device.activatedActive == device.endedActive);
+        }
+        if (device.state != before && device.state == nm::DeviceActivated)
+            device.activatedActive = device.activeConnection;
+        return;
+    }
     for (const auto& [name, value] : properties) {
-        if (interface == nm::DeviceInterface)
-            ApplyDevice(devices[path], name, value);
-        else if (interface == nm::WirelessInterface)
+        if (interface == nm::WirelessInterface)
             ApplyWireless(devices[path], name, value);
         else if (interface == nm::AccessPointInterface)
             ApplyAccessPoint(accessPoints[path], name, value);
@@ -240,6 +266,15 @@ void CNmState::ApplyLocked(const std::string& path, const std::string& interface
     // An object whose interface came with no properties is still there.
     if (properties.empty() && interface == nm::AccessPointInterface)
         accessPoints[path];
+}
+
+bool NmManager::AtLeast(int major, int minor) const
+{
+    int hasMajor = 0;
+    int hasMinor = 0;
+    if (std::sscanf(version.c_str(), "%d.%d", &hasMajor, &hasMinor) != 2)
+        return true;
+    return hasMajor > major || (hasMajor == major && hasMinor >= minor);
 }
 
 bool CNmState::ChooseLocked()

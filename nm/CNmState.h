@@ -17,6 +17,14 @@ struct NmDevice {
     std::string udevPath; // ID_PATH: a USB device's contains "usb"
     uint32_t deviceType = 0;
     uint32_t state = 0;
+    uint32_t stateReason = 0; // NMDeviceStateReason of the state it is in
+    std::string activeConnection;
+    // The last activation that ended on it (failed, or taken down) and
+    // NetworkManager's reason, kept until another ends.
+    std::string endedActive;
+    uint32_t endedReason = 0;
+    // The last activation it brought to activated.
+    std::string activatedActive;
     bool managed = false;
     std::string ip4Config;
     std::string hwAddress;
@@ -26,7 +34,6 @@ struct NmDevice {
     std::vector<std::string> accessPoints;
     std::string activeAccessPoint;
     uint32_t wirelessCapabilities = 0;
-    int64_t lastScan = -1;
 };
 
 struct NmAccessPoint {
@@ -56,7 +63,17 @@ struct NmIp4Config {
 struct NmManager {
     bool wirelessEnabled = true;
     bool wirelessHardwareEnabled = true;
+    std::string version; // "1.42.4"; empty when not told
+
+    // Whether it is `major`.`minor` or newer; an unknown version counts as new.
+    bool AtLeast(int major, int minor) const;
 };
+
+// What the backend needs of NetworkManager's API: the station's calls came
+// with 1.0, the hotspot's AddAndActivateConnection2 (persist, bind-activation)
+// with 1.16.
+inline constexpr int NmStationMajor = 1, NmStationMinor = 0;
+inline constexpr int NmHotspotMajor = 1, NmHotspotMinor = 16;
 
 // NetworkManager's state as its signals tell it, kept current on the bus
 // thread and read by the driver calls from any thread under the lock. The
@@ -79,6 +96,9 @@ public:
     // with its name and whether it left; on the thread that changed the state,
     // outside the lock.
     std::function<void(const std::string& name, bool removed)> onDeviceChange;
+    // Called when an activation ended on a device, with whether it ever
+    // activated; on the thread that changed the state, outside the lock.
+    std::function<void(const std::string& active, bool activated)> onActivationEnded;
 
     // Read under the lock.
     class Locked {
@@ -124,4 +144,6 @@ private:
     std::map<std::string, NmActiveConnection> actives;
     std::map<std::string, NmIp4Config> ip4Configs;
     std::string chosen;
+    // Activations that ended during one change, for onActivationEnded.
+    std::vector<std::pair<std::string, bool>> ended;
 };

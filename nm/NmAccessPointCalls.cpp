@@ -40,7 +40,8 @@ void CNmDriverLibrary::RT_AP_SwitchToAPMode()
         apMode = true;
         request.reset();
     }
-    DisconnectDevice();
+    // The hotspot's activation replaces the station's: a disconnect here would
+    // keep NetworkManager from bringing the user's own network back afterwards.
 }
 
 void CNmDriverLibrary::RT_AP_SwitchToStationMode()
@@ -64,6 +65,7 @@ void CNmDriverLibrary::StopAccessPoint()
     {
         std::lock_guard lock(mutex);
         active = hotspotActive;
+        ownEnded = active;
         hotspot.reset();
         hotspotActive.clear();
         sharedConnection.clear();
@@ -198,9 +200,14 @@ void CNmDriverLibrary::LinkAccessPoint(const VuvProfile& profile, const std::str
         if (!apMode || ssid.empty())
             return;
         wanted.ssid = ssid;
-        wanted.channel = settings.Channel();
+        // The profile's channel, which the configuration sets right after: not
+        // a second activation when it does.
+        wanted.channel = profile.channel;
         wanted.TakeSecurity(ProfileLinkSecurity(profile));
-        wanted.sharing = !sharedConnection.empty();
+        // It shares the route out when there is one, as the adapter asks
+        // right after: not a second activation when it does.
+        auto s = state.Lock();
+        wanted.sharing = !sharedConnection.empty() || RouteOut(s);
         apPassphrase.reset();
         apKey.reset();
     }
@@ -227,6 +234,8 @@ void CNmDriverLibrary::RunHotspot(const NmHotspotRequest& wanted)
         if (hotspot && *hotspot == wanted && HotspotAlive(s, hotspotActive))
             return;
         previous = hotspotActive;
+        if (!previous.empty())
+            ownEnded = previous;
         device = s.DevicePath();
         name = s.DeviceName();
         hotspot = wanted;
@@ -235,6 +244,9 @@ void CNmDriverLibrary::RunHotspot(const NmHotspotRequest& wanted)
             SayAbout(name, "cannot run an access point: its driver offers no access-point mode");
             return;
         }
+        // Told once at start; nothing to try on this NetworkManager.
+        if (!s.Manager().AtLeast(NmHotspotMajor, NmHotspotMinor))
+            return;
     }
     NmSettings settings;
     try {
@@ -269,18 +281,17 @@ void CNmDriverLibrary::ShareHotspot(const std::string& connection)
         std::lock_guard lock(mutex);
         if (!session)
             return;
-        bool on = !connection.empty();
-        bool was = !sharedConnection.empty();
         sharedConnection = connection;
-        if (on == was)
+        // Sharing asked for where the access point runs unshared starts it
+        // again, shared. Asked off, it is left running: the adapter asks off
+        // before each on, and otherwise only as the access point ends, and a
+        // restart drops every phone.
+        if (connection.empty() || !hotspot || hotspot->sharing)
             return;
-        if (hotspot) {
-            wanted = *hotspot;
-            wanted->sharing = on;
-        }
+        wanted = *hotspot;
+        wanted->sharing = true;
     }
-    if (wanted)
-        RunHotspot(*wanted);
+    RunHotspot(*wanted);
 }
 
 void CNmDriverLibrary::RT_Debug_Methodflag(int method)

@@ -4,6 +4,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "adapter/driver_library/Records.h"
 #include "nm/NmNames.h"
 
 namespace nm {
@@ -21,6 +22,41 @@ bool Failed(const sdbus::Error& error, std::string& problem)
 {
     problem = error.getMessage().empty() ? error.getName() : error.getMessage();
     return false;
+}
+
+bool EndsWith(const std::string& text, const std::string& end)
+{
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// nm-errors.h: polkit's no is PermissionDenied on every interface; a device or
+// connection NetworkManager finds unfit for the request is one of the others.
+bool Refused(const sdbus::Error& error, Refusal& refusal)
+{
+    const std::string& name = error.getName();
+    if (EndsWith(name, ".PermissionDenied"))
+        refusal.failure = LinkFailureRefused;
+    else if (EndsWith(name, ".UnknownConnection") || EndsWith(name, ".UnknownDevice") ||
+             EndsWith(name, ".ConnectionNotAvailable") || name.find(".Device.") != std::string::npos)
+        refusal.failure = LinkFailureUnsupported;
+    else
+        refusal.failure = LinkFailureOther;
+    return Failed(error, refusal.problem);
+}
+
+sdbus::ObjectPath ConnectionByUuid(sdbus::IProxy& settings, const std::string& uuid)
+{
+    sdbus::ObjectPath connection;
+    try {
+        settings.callMethod("GetConnectionByUuid")
+            .onInterface(SettingsInterface)
+            .withTimeout(Timeout)
+            .withArguments(uuid)
+            .storeResultsTo(connection);
+    } catch (const sdbus::Error&) {
+        connection = {};
+    }
+    return connection;
 }
 
 } // namespace
@@ -105,35 +141,43 @@ bool SetWirelessEnabled(sdbus::IConnection& bus, bool enabled, std::string& prob
 }
 
 bool ActivateOwnConnection(sdbus::IConnection& bus, const NmSettings& settings, const std::string& uuid,
-                           const std::string& device, const std::string& specificObject, std::string& problem)
+                           const std::string& device, const std::string& specificObject, std::string& active,
+                           bool& created, Refusal& refusal)
 {
+    created = false;
     try {
         auto manager = Proxy(bus, SettingsPath);
-        sdbus::ObjectPath connection;
-        try {
-            manager->callMethod("GetConnectionByUuid")
-                .onInterface(SettingsInterface)
-                .withTimeout(Timeout)
-                .withArguments(uuid)
-                .storeResultsTo(connection);
-        } catch (const sdbus::Error&) {
-            connection = {};
-        }
-        if (connection.empty())
+        sdbus::ObjectPath connection = ConnectionByUuid(*manager, uuid);
+        if (connection.empty()) {
             manager->callMethod("AddConnection")
                 .onInterface(SettingsInterface)
                 .withTimeout(Timeout)
                 .withArguments(settings)
                 .storeResultsTo(connection);
-        else
+            created = true;
+        } else {
             Proxy(bus, connection)->callMethod("Update").onInterface(ConnectionInterface).withTimeout(Timeout).withArguments(settings);
-        sdbus::ObjectPath active;
+        }
+        sdbus::ObjectPath activation;
         Proxy(bus, ManagerPath)
             ->callMethod("ActivateConnection")
             .onInterface(ManagerInterface)
             .withTimeout(Timeout)
             .withArguments(connection, sdbus::ObjectPath(device), sdbus::ObjectPath(specificObject))
-            .storeResultsTo(active);
+            .storeResultsTo(activation);
+        active = activation;
+        return true;
+    } catch (const sdbus::Error& error) {
+        return Refused(error, refusal);
+    }
+}
+
+bool DeleteConnection(sdbus::IConnection& bus, const std::string& uuid, std::string& problem)
+{
+    try {
+        sdbus::ObjectPath connection = ConnectionByUuid(*Proxy(bus, SettingsPath), uuid);
+        if (!connection.empty())
+            Proxy(bus, connection)->callMethod("Delete").onInterface(ConnectionInterface).withTimeout(Timeout);
         return true;
     } catch (const sdbus::Error& error) {
         return Failed(error, problem);

@@ -24,11 +24,21 @@ bool Ping(sdbus::IConnection& bus);
 bool RequestScan(sdbus::IConnection& bus, const std::string& device, std::string& problem);
 bool Disconnect(sdbus::IConnection& bus, const std::string& device, std::string& problem);
 bool SetWirelessEnabled(sdbus::IConnection& bus, bool enabled, std::string& problem);
+// What NetworkManager's refusal of a call means for a link (a LinkFailure).
+struct Refusal {
+    int failure = 0;
+    std::string problem; // NetworkManager's own message
+};
+
 // Adds the connection `settings` describe, or updates it when one with its
 // uuid exists, and activates it on `device`; `specificObject` is an access
-// point, or "/" for NetworkManager's choice.
+// point, or "/" for NetworkManager's choice. `active` is the activation;
+// `created` tells whether the connection was added for it.
 bool ActivateOwnConnection(sdbus::IConnection& bus, const NmSettings& settings, const std::string& uuid,
-                           const std::string& device, const std::string& specificObject, std::string& problem);
+                           const std::string& device, const std::string& specificObject, std::string& active,
+                           bool& created, Refusal& refusal);
+// Removes the connection of `uuid`; nothing when there is none.
+bool DeleteConnection(sdbus::IConnection& bus, const std::string& uuid, std::string& problem);
 // Adds the access point's connection and activates it on `device` in one
 // call: NetworkManager forgets the connection when it is deactivated, and
 // deactivates it when this program's bus connection goes, so nothing of it

@@ -111,7 +111,8 @@ void CNmDriverLibrary::ICS_Ordinal3(int& enabled, char (&privateName)[50], char 
 {
     std::lock_guard lock(mutex);
     auto s = state.Lock();
-    enabled = session && apMode && !sharedConnection.empty() && HotspotAlive(s, hotspotActive) && RouteOut(s) ? 1 : 0;
+    bool runsShared = hotspot && hotspot->sharing && HotspotAlive(s, hotspotActive);
+    enabled = session && apMode && !sharedConnection.empty() && runsShared && RouteOut(s) ? 1 : 0;
     CopyText(enabled ? s.DeviceName() : std::string(), privateName, sizeof privateName);
     CopyText(enabled ? sharedConnection : std::string(), publicName, sizeof publicName);
 }

@@ -31,6 +31,22 @@ inline constexpr uint32_t DeviceDisconnected = 30;
 inline constexpr uint32_t DevicePrepare = 40;
 inline constexpr uint32_t DeviceIpConfig = 70;
 inline constexpr uint32_t DeviceActivated = 100;
+inline constexpr uint32_t DeviceDeactivating = 110;
+inline constexpr uint32_t DeviceFailed = 120;
+
+// NMDeviceStateReason
+inline constexpr uint32_t ReasonIpConfigUnavailable = 5;
+inline constexpr uint32_t ReasonIpConfigExpired = 6;
+inline constexpr uint32_t ReasonNoSecrets = 7;
+inline constexpr uint32_t ReasonSupplicantDisconnect = 8;
+inline constexpr uint32_t ReasonSupplicantConfigFailed = 9;
+inline constexpr uint32_t ReasonSupplicantFailed = 10;
+inline constexpr uint32_t ReasonSupplicantTimeout = 11;
+inline constexpr uint32_t ReasonDhcpStartFailed = 15;
+inline constexpr uint32_t ReasonDhcpError = 16;
+inline constexpr uint32_t ReasonDhcpFailed = 17;
+inline constexpr uint32_t ReasonUserRequested = 39;
+inline constexpr uint32_t ReasonSsidNotFound = 53;
 
 // NMActiveConnectionState
 inline constexpr uint32_t ActiveActivated = 2;
@@ -49,6 +65,7 @@ inline constexpr uint32_t SecGroupTkip = 0x40;
 inline constexpr uint32_t SecGroupCcmp = 0x80;
 inline constexpr uint32_t SecKeyPsk = 0x100;
 inline constexpr uint32_t SecKey8021x = 0x200;
+inline constexpr uint32_t SecKeyOweTransition = 0x1000;
 
 // NMDeviceWifiCapabilities
 inline constexpr uint32_t WifiCapAccessPoint = 0x40;

@@ -38,16 +38,19 @@ bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record)
     ParseMac(point.hwAddress, record.bssid);
     record.quality = std::min<uint8_t>(point.strength, 100);
     record.channel = uint8_t(ChannelOf(point.frequency));
-    uint32_t wpa = point.wpaFlags;
-    uint32_t rsn = point.rsnFlags;
+    // The open side of an Enhanced Open transition network announces only the
+    // transition: NetworkManager joins it with no security
+    // (nm-setting-wireless.c nm_setting_wireless_ap_security_compatible).
+    uint32_t wpa = point.wpaFlags == nm::SecKeyOweTransition ? 0 : point.wpaFlags;
+    uint32_t rsn = point.rsnFlags == nm::SecKeyOweTransition ? 0 : point.rsnFlags;
     record.privacy = (point.flags & nm::ApPrivacy) || wpa || rsn ? 1 : 0;
     record.capability = wpa || rsn ? CapabilityWpa : 0;
     record.pairwiseCiphers = Ciphers(wpa | rsn, nm::SecPairTkip, nm::SecPairCcmp);
     record.groupCiphers = Ciphers(wpa | rsn, nm::SecGroupTkip, nm::SecGroupCcmp);
+    // 802.1X has no join here: announced with no key management a profile
+    // holds, it is refused at the click as WPA3 is, not after a password.
     record.keyManagement = (wpa & nm::SecKeyPsk ? KeyManagementWpaPsk : 0) |
-                           (wpa & nm::SecKey8021x ? KeyManagementWpa : 0) |
-                           (rsn & nm::SecKeyPsk ? KeyManagementWpa2Psk : 0) |
-                           (rsn & nm::SecKey8021x ? KeyManagementWpa2 : 0);
+                           (rsn & nm::SecKeyPsk ? KeyManagementWpa2Psk : 0);
     if ((record.keyManagement & KeyManagementMixedPsk) == KeyManagementMixedPsk) {
         // The strongest pair the network offers.
         uint32_t rsnPairs = Ciphers(rsn, nm::SecPairTkip, nm::SecPairCcmp);

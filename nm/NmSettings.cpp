@@ -79,7 +79,9 @@ NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, c
     // A name-based uuid (RFC 4122, version 5) in a namespace of our own.
     static const uint8_t space[16] = {0x5b, 0x0e, 0x6a, 0x31, 0x9c, 0x2d, 0x4f, 0x87,
                                       0xa1, 0x44, 0x2e, 0x6f, 0x0b, 0x7d, 0x93, 0xc8};
-    std::string name = std::string(infrastructure ? "infrastructure:" : "adhoc:") + ssid;
+    // Each user's own: NetworkManager hides one user's connection from another
+    // user, who could then never add one with the same uuid.
+    std::string name = user + "/" + (infrastructure ? "infrastructure:" : "adhoc:") + ssid;
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_MD_CTX* context = EVP_MD_CTX_new();
@@ -98,28 +100,6 @@ NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, c
     identity.id = "Zarnwell " + (IsUtf8(ssid) ? ssid : HexText(reinterpret_cast<const uint8_t*>(ssid.data()), ssid.size()));
     identity.user = user;
     return identity;
-}
-
-bool IsOwnConnection(const NmSettings& settings)
-{
-    auto text = [&](const char* section, const char* key) {
-        auto s = settings.find(section);
-        if (s == settings.end())
-            return std::string();
-        auto value = s->second.find(key);
-        return value != s->second.end() && value->second.containsValueOfType<std::string>()
-                   ? value->second.get<std::string>()
-                   : std::string();
-    };
-    auto wireless = settings.find("802-11-wireless");
-    if (wireless == settings.end())
-        return false;
-    auto ssid = wireless->second.find("ssid");
-    if (ssid == wireless->second.end() || !ssid->second.containsValueOfType<std::vector<uint8_t>>())
-        return false;
-    auto bytes = ssid->second.get<std::vector<uint8_t>>();
-    bool infrastructure = text("802-11-wireless", "mode") != "adhoc";
-    return IdentityFor(std::string(bytes.begin(), bytes.end()), infrastructure, {}).uuid == text("connection", "uuid");
 }
 
 bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& identity, NmSettings& out)
@@ -160,7 +140,13 @@ bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& i
         wireless["security"] = std::string("802-11-wireless-security");
         out["802-11-wireless-security"] = security;
     }
-    out["ipv4"]["method"] = std::string("auto");
+    Section& ipv4 = out["ipv4"];
+    ipv4["method"] = std::string("auto");
+    // What Zarnwell shows of a link is its IPv4 address: a join that gets none
+    // fails, and within the wait for it, so the user learns why
+    // (nm-device.c _dev_ip_state_check fails a family that may not fail).
+    ipv4["may-fail"] = false;
+    ipv4["dhcp-timeout"] = int32_t(StationDhcpTimeoutSeconds);
     out["ipv6"]["method"] = std::string("auto");
     return true;
 }

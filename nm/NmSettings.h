@@ -50,8 +50,9 @@ struct NmConnectionIdentity {
     std::string user; // the connection is this user's own
 };
 
-// The same network always gets the same connection: its uuid comes from its
-// SSID and mode, so that a second click reuses it instead of adding another.
+// The same network always gets the same connection of the user's: its uuid
+// comes from the user, the SSID and the mode, so that a second click reuses
+// it instead of adding another, and another user gets one of their own.
 NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, const std::string& user);
 
 // The settings of the access point: a connection of the user's that
@@ -60,8 +61,9 @@ NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, c
 // WPA-None, a key neither a passphrase of 8 to 63 bytes nor a 32-byte key).
 bool HotspotSettings(const NmHotspotRequest& request, const std::string& user, NmSettings& out);
 
-// Whether these are the settings of a connection Zarnwell made for its network.
-bool IsOwnConnection(const NmSettings& settings);
+// How long a station connection waits for its IPv4 address: within the
+// connect flow's wait for the link.
+inline constexpr int StationDhcpTimeoutSeconds = 20;
 
 // The settings of a station connection to `request`; false when its security
 // is one NetworkManager cannot join with what it was given (a suite it has no

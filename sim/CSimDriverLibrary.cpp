@@ -59,6 +59,12 @@ void CSimDriverLibrary::RT_SetRadioOff(bool off)
         w.SetRadio(!off);
 }
 
+bool CSimDriverLibrary::RT_IsRadioSystemWide()
+{
+    // The stick's own radio.
+    return false;
+}
+
 bool CSimDriverLibrary::RT_Get_HW_PBCStatus()
 {
     auto w = world.Lock();
@@ -147,6 +153,12 @@ void CSimDriverLibrary::RT_GetStatusSecurityInfo(int& encryption, int& authentic
     LinkSecurityInfo security = w.LinkState() == LinkUp ? w.Link().Security() : LinkSecurityInfo{};
     encryption = security.encryption;
     authentication = security.authentication;
+}
+
+int CSimDriverLibrary::RT_GetLinkFailure()
+{
+    // The adapter tells no reasons: a link shows only whether it is up.
+    return LinkFailureNone;
 }
 
 void CSimDriverLibrary::RT_Disassociate()

@@ -48,6 +48,8 @@
     X(void, RT_PnPX_Check_Device, (), ())                                                            \
     X(bool, RT_GetIsRadioOff, (), ())                                                                \
     X(void, RT_SetRadioOff, (bool off), (off))                                                       \
+    /* true: the radio switch is the PC's own, for more than this adapter */                         \
+    X(bool, RT_IsRadioSystemWide, (), ())                                                            \
     X(bool, RT_Get_HW_PBCStatus, (), ())                                                             \
     X(void, RT_Set_HW_PBCStatus, (), ())                                                             \
     X(void, RT_GetMacAddress, (MacAddressBuffer & mac), (mac))                                       \
@@ -63,6 +65,8 @@
     X(uint32_t, RT_GetStatusDynamicRate, (), ())                                                     \
     X(void, RT_GetStatusSecurityInfo, (int& encryption, int& authentication),                        \
       (encryption, authentication))                                                                  \
+    /* a LinkFailure */                                                                              \
+    X(int, RT_GetLinkFailure, (), ())                                                                \
     /* station connection */                                                                         \
     X(void, RT_Disassociate, (), ())                                                                 \
     X(void, RT_ACM_Disconnect, (), ())                                                               \

@@ -29,6 +29,20 @@ enum DriverLinkState {
     DriverLinkAssociating = 4,
 };
 
+// RT_GetLinkFailure: why the link asked for last did not come up, or why the
+// last one ended. The chip maker's library tells none of it (always none).
+enum LinkFailure {
+    LinkFailureNone = 0,        // none known: linked, still trying, or not told
+    LinkFailureKey = 1,         // the key was refused (no secrets, the handshake failed)
+    LinkFailureNotFound = 2,    // the network is not there
+    LinkFailureNoAddress = 3,   // linked, but no address came (DHCP)
+    LinkFailureTimeout = 4,     // the association never finished in time
+    LinkFailureUnsupported = 5, // the device cannot do what was asked
+    LinkFailureRefused = 6,     // the system does not allow this user to do it
+    LinkFailureOther = 7,       // it failed for another reason
+    LinkEndedByUser = 8,        // the link was ended by a disconnect made elsewhere
+};
+
 // One scanned network as RT_SiteSurveyEx writes it.
 struct NetworkRecord {
     uint8_t networkType;  // bit 0: infrastructure

@@ -107,18 +107,18 @@ TEST(NmSettingsTest, OneConnectionPerNetworkOwnedByTheUserAndNeverStartedByNetwo
     EXPECT_EQ(SettingText(settings, "802-11-wireless", "mode"), "infrastructure");
     EXPECT_EQ(SettingText(settings, "802-11-wireless", "hidden"), "true");
     EXPECT_EQ(SettingText(settings, "ipv4", "method"), "auto");
+    // Linked means an address within the connect flow's wait.
+    EXPECT_EQ(SettingText(settings, "ipv4", "may-fail"), "false");
+    EXPECT_EQ(SettingText(settings, "ipv4", "dhcp-timeout"), "20");
 
-    // The same network, the same connection; another name or mode, another one.
-    EXPECT_EQ(IdentityFor("Basement Lab", true, "bob").uuid, own.uuid);
+    // The same network, the same connection; another name or mode, another
+    // one; another user, one of their own.
+    EXPECT_EQ(IdentityFor("Basement Lab", true, "alice").uuid, own.uuid);
+    EXPECT_NE(IdentityFor("Basement Lab", true, "bob").uuid, own.uuid);
     EXPECT_NE(IdentityFor("Basement Lab ", true, "alice").uuid, own.uuid);
     EXPECT_NE(IdentityFor("Basement Lab", false, "alice").uuid, own.uuid);
     EXPECT_EQ(own.uuid.size(), 36u);
     EXPECT_EQ(own.uuid[14], '5');
-
-    EXPECT_TRUE(IsOwnConnection(settings));
-    NmSettings users = settings;
-    users["connection"]["uuid"] = std::string("8f0d6f44-0000-4000-8000-000000000001");
-    EXPECT_FALSE(IsOwnConnection(users));
 
     // An SSID that is not UTF-8 is named by its bytes.
     EXPECT_EQ(IdentityFor(std::string("\xC4\xE3\xBA\xC3", 4), true, "").id, "Zarnwell c4e3bac3");

@@ -18,6 +18,8 @@ inline std::string SettingText(const NmSettings& settings, const std::string& se
         return value.get<std::string>();
     if (value.containsValueOfType<uint32_t>())
         return std::to_string(value.get<uint32_t>());
+    if (value.containsValueOfType<int32_t>())
+        return std::to_string(value.get<int32_t>());
     if (value.containsValueOfType<bool>())
         return value.get<bool>() ? "true" : "false";
     if (value.containsValueOfType<std::vector<uint8_t>>()) {

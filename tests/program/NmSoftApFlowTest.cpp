@@ -84,6 +84,38 @@ TEST_F(NmSoftApFlowTest, ShiftToSoftApBringsUpNetworkManagersHotspotSharedAndCou
     Run();
 }
 
+// Every activation of the hotspot drops the phones on it: a shift activates
+// it once, with the settings it ends with, and a new password once more.
+TEST_F(NmSoftApFlowTest, AShiftActivatesTheHotspotOnceAndANewPasswordOnceMore)
+{
+    auto activations = [&] {
+        int count = 0;
+        for (const auto& call : networkManager->CallLog())
+            count += call.member == "AddAndActivateConnection2" || call.member == "DeactivateConnection";
+        return count;
+    };
+    At(16000ms, [&] {
+        networkManager->ClearCallLog();
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            ASSERT_TRUE(ShowsSuccess());
+            EXPECT_EQ(activations(), 1);
+            ASSERT_EQ(Join("AA:BB:CC:00:00:01", "pixel", Passphrase()).rfind("192.168.159.", 0), 0u);
+            networkManager->ClearCallLog();
+            driver->Click(Editor().changeButton);
+            Retype(Editor().passwordEdit, u"new-secret-42");
+            driver->Click(Editor().changeButton);
+            When(1s, [&] { return Join("AA:BB:CC:00:00:02", "new", "new-secret-42").rfind("192.168.159.", 0) == 0; },
+                 [&] {
+                     // The one before goes as the new one takes the device.
+                     EXPECT_EQ(activations(), 2);
+                     End();
+                 });
+        });
+    });
+    Run();
+}
+
 TEST_F(NmSoftApFlowTest, ShiftingBackToStationLeavesNothingOfTheHotspot)
 {
     At(16000ms, [&] {
@@ -104,6 +136,48 @@ TEST_F(NmSoftApFlowTest, ShiftingBackToStationLeavesNothingOfTheHotspot)
     Run();
 }
 
+// The user's own network, up before the shift, comes back by NetworkManager's
+// autoconnect once the adapter is a station again: the hotspot replaced it,
+// nothing blocked it.
+TEST_F(NmSoftApFlowTest, BackInStationModeTheUsersOwnNetworkComesBackByItself)
+{
+    std::string ssid = "Lindqvist Home";
+    std::map<std::string, std::map<std::string, sdbus::Variant>> own = {
+        {"connection", {{"id", sdbus::Variant(std::string("Home"))},
+                        {"type", sdbus::Variant(std::string("802-11-wireless"))}}},
+        {"802-11-wireless", {{"ssid", sdbus::Variant(std::vector<uint8_t>(ssid.begin(), ssid.end()))},
+                             {"security", sdbus::Variant(std::string("802-11-wireless-security"))}}},
+        {"802-11-wireless-security", {{"key-mgmt", sdbus::Variant(std::string("wpa-psk"))},
+                                      {"psk", sdbus::Variant(std::string("correct horse battery"))}}}};
+    sdbus::ObjectPath path;
+    networkManager->Proxy("/org/freedesktop/NetworkManager/Settings")
+        ->callMethod("AddConnection")
+        .onInterface("org.freedesktop.NetworkManager.Settings")
+        .withArguments(own)
+        .storeResultsTo(path);
+    auto linkedTo = [&] {
+        char linked[33] = {};
+        uint8_t bssid[6] = {};
+        return IsLinked(Adapter().QueryLink(linked, bssid)) ? std::string(linked) : std::string();
+    };
+    At(16000ms, [&] {
+        ASSERT_EQ(linkedTo(), ssid);
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            ASSERT_TRUE(ShowsSuccess());
+            driver->Click(window->stationTabButton);
+            driver->Click(StationTabPanel().shiftPanel.shiftButton);
+            When(1ms, [&] { return !ShiftRunning(); }, [&] {
+                driver->After(20000ms, [&] {
+                    EXPECT_EQ(linkedTo(), ssid);
+                    End();
+                });
+            });
+        });
+    });
+    Run();
+}
+
 TEST_F(NmSoftApFlowTest, StartedAgainInSoftApModeTheHotspotComesBackAndQuittingTakesItAway)
 {
     StoreSoftApMode();
@@ -117,6 +191,37 @@ TEST_F(NmSoftApFlowTest, StartedAgainInSoftApModeTheHotspotComesBackAndQuittingT
     program.reset();
     nmMachine.reset(); // Zarnwell has quit
     EXPECT_FALSE(HotspotActive());
+}
+
+// Wi-Fi switched off by the user stays off when Zarnwell starts in SoftAP
+// mode: no access point broadcasts, the panel says the shift failed, and its
+// Retry (the user asking) switches the radio on.
+TEST_F(NmSoftApFlowTest, StartedInSoftApModeWithWiFiOffItStaysOffUntilRetry)
+{
+    StoreSoftApMode();
+    networkManager->Proxy("/org/freedesktop/NetworkManager")
+        ->callMethod("Set")
+        .onInterface("org.freedesktop.DBus.Properties")
+        .withArguments(std::string("org.freedesktop.NetworkManager"), std::string("WirelessEnabled"),
+                       sdbus::Variant(false));
+    auto radio = [&] {
+        return networkManager->Get<bool>("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
+                                         "WirelessEnabled");
+    };
+    At(2000ms, [&] {
+        When(1ms, [&] { return Panel().retryPanel.IsVisible(); }, [&] {
+            EXPECT_FALSE(radio());
+            EXPECT_FALSE(HotspotActive());
+            EXPECT_FALSE(ShowsSuccess());
+            driver->Click(Panel().retryPanel.retryButton); // the wait runs inside
+            When(1ms, [&] { return ShowsSuccess(); }, [&] {
+                EXPECT_TRUE(radio());
+                EXPECT_TRUE(HotspotActive());
+                End();
+            });
+        });
+    });
+    Run();
 }
 
 TEST_F(NmSoftApFlowTest, ANewPasswordWhilePhonesAreJoinedDropsTheOldKeyAndTheNewOneJoins)
@@ -166,5 +271,40 @@ TEST_P(NmSoftApFailureTest, TheShiftEndsInSharingFailure)
 INSTANTIATE_TEST_SUITE_P(Without, NmSoftApFailureTest,
                          ::testing::Values(Unshared{"RouteOut", true, false}, Unshared{"AccessPointMode", false, true}),
                          [](const auto& info) { return std::string(info.param.what); });
+
+// NetworkManager before 1.16 has no AddAndActivateConnection2, which the
+// hotspot needs: Zarnwell says so once as it starts, and the shift to SoftAP
+// fails as on a device without an access-point mode, with no error of the bus.
+class NmOldSoftApTest : public NmSoftApFlowTest {
+protected:
+    NmOldSoftApTest() : NmSoftApFlowTest(R"({"version": "1.14.6", )" + World().substr(1)) {}
+};
+
+TEST_F(NmOldSoftApTest, AnOlderNetworkManagerIsToldOnceAndTheShiftFails)
+{
+    program.reset();
+    nmMachine.reset();
+    testing::internal::CaptureStderr();
+    nmMachine = std::make_unique<CNmMachine>(clock, system, registry, networkManager->BusAddress(),
+                                             networkManager->StateFolder());
+    std::string problem;
+    ASSERT_TRUE(nmMachine->Start(problem)) << problem;
+    program = std::make_unique<CZarnwellProgram>(*nmMachine);
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            EXPECT_FALSE(ShowsSuccess());
+            EXPECT_FALSE(HotspotActive());
+            End();
+        });
+    });
+    Run();
+    std::string said = testing::internal::GetCapturedStderr();
+    const std::string line = "zarnwell: NetworkManager 1.14.6 is older than 1.16: SoftAP mode needs 1.16 or newer\n";
+    size_t first = said.find(line);
+    ASSERT_NE(first, std::string::npos) << said;
+    EXPECT_EQ(said.find(line, first + 1), std::string::npos) << "said once";
+    EXPECT_EQ(said.find("did not start the access point"), std::string::npos) << said;
+}
 
 } // namespace

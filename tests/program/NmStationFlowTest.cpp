@@ -13,7 +13,7 @@ namespace {
 
 class NmStationFlowTest : public StationFlowFixture {
 protected:
-    NmStationFlowTest() : StationFlowFixture(1033, NmStationWorld) {}
+    explicit NmStationFlowTest(const char* world = NmStationWorld) : StationFlowFixture(1033, world) {}
 };
 
 TEST_F(NmStationFlowTest, TheListFillsFromNetworkManagersScanAndAWrongThenTheRightKeyLinks)
@@ -64,6 +64,7 @@ namespace {
 
 class NmStationMoreFlowsTest : public NmStationFlowTest {
 protected:
+    using NmStationFlowTest::NmStationFlowTest;
     // The device's state as NetworkManager reports it.
     uint32_t DeviceState()
     {
@@ -315,16 +316,19 @@ TEST_F(NmStationConnectionsTest, OneConnectionPerNetworkIsReusedAndTheUsersOwnSt
 }
 
 // NetworkManager refusing what this user may do is no hang: the attempt
-// fails, the retry dialog comes back, and it says why on standard error.
+// ends at once, says why, and the flow goes on.
 TEST_F(NmStationConnectionsTest, RefusedByPolkitTheAttemptFailsAndTheFlowGoesOn)
 {
     networkManager->SetPermission("org.freedesktop.NetworkManager.settings.modify.own", "no");
     networkManager->SetPermission("org.freedesktop.NetworkManager.settings.modify.system", "no");
     At(20000ms, [&] {
         driver->After(500ms, [&] { EnterPassword(u"correct horse battery"); });
-        WhenOpen<CModePasswordDlg>(1000ms, [&](CModePasswordDlg* dialog) {
-            EXPECT_EQ(dialog->message.text, u"Connect failed, please reconnect Lindqvist Home");
-            driver->Click(dialog->cancelButton);
+        driver->After(2000ms, [&] {
+            CDialog* box = MessageBox();
+            ASSERT_NE(box, nullptr) << "the refusal is said at once";
+            EXPECT_EQ(box->Control(CMessageBox::messageId)->Text(), u"You are not allowed to join Lindqvist Home");
+            EXPECT_EQ(Open<CModePasswordDlg>(), nullptr);
+            driver->PressKey(*box, KeyReturn);
         });
         ClickNetwork("Lindqvist Home");
         EXPECT_EQ(Link(), LinkDisconnected);
@@ -434,5 +438,335 @@ INSTANTIATE_TEST_SUITE_P(Networks, NmStationCodePageTest,
                                                            "Lab \xF0\x80\x80\x80", nullptr},
                                            CodePageNetwork{"Cp1252Key", u"Amsel Hof", "Amsel Hof", u"T\u00EBst1234"}),
                          [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace
+
+namespace {
+
+// Zarnwell is one client of NetworkManager among the desktop's: the user's
+// own connections, their autoconnect, a disconnect made elsewhere and the
+// desktop's secret agent are theirs, and a failure says what went wrong.
+class NmStationCitizenTest : public NmStationMoreFlowsTest {
+protected:
+    using NmStationMoreFlowsTest::NmStationMoreFlowsTest;
+    using Settings = std::map<std::string, std::map<std::string, sdbus::Variant>>;
+
+    // A connection the user made elsewhere (nmcli, the desktop's panel); its
+    // key left to the user's agent when `psk` is empty.
+    sdbus::ObjectPath AddOwnConnection(const std::string& id, const std::string& ssid, const std::string& psk,
+                                       bool autoconnect)
+    {
+        Settings own = {{"connection", {{"id", sdbus::Variant(id)},
+                                        {"type", sdbus::Variant(std::string("802-11-wireless"))},
+                                        {"autoconnect", sdbus::Variant(autoconnect)}}},
+                        {"802-11-wireless", {{"ssid", sdbus::Variant(std::vector<uint8_t>(ssid.begin(), ssid.end()))},
+                                             {"security", sdbus::Variant(std::string("802-11-wireless-security"))}}},
+                        {"802-11-wireless-security", {{"key-mgmt", sdbus::Variant(std::string("wpa-psk"))}}}};
+        if (psk.empty())
+            own["802-11-wireless-security"]["psk-flags"] = sdbus::Variant(uint32_t(1)); // the agent keeps it
+        else
+            own["802-11-wireless-security"]["psk"] = sdbus::Variant(psk);
+        sdbus::ObjectPath path;
+        networkManager->Proxy("/org/freedesktop/NetworkManager/Settings")
+            ->callMethod("AddConnection")
+            .onInterface("org.freedesktop.NetworkManager.Settings")
+            .withArguments(own)
+            .storeResultsTo(path);
+        return path;
+    }
+    // Every connection NetworkManager keeps, by id and path.
+    std::map<std::string, sdbus::ObjectPath> Connections()
+    {
+        std::vector<sdbus::ObjectPath> paths;
+        networkManager->Proxy("/org/freedesktop/NetworkManager/Settings")
+            ->callMethod("ListConnections")
+            .onInterface("org.freedesktop.NetworkManager.Settings")
+            .storeResultsTo(paths);
+        std::map<std::string, sdbus::ObjectPath> found;
+        for (const auto& path : paths) {
+            Settings settings;
+            networkManager->Proxy(path)
+                ->callMethod("GetSettings")
+                .onInterface("org.freedesktop.NetworkManager.Settings.Connection")
+                .storeResultsTo(settings);
+            found[settings["connection"]["id"].get<std::string>()] = path;
+        }
+        return found;
+    }
+    sdbus::ObjectPath ConnectionPath(const std::string& id)
+    {
+        auto all = Connections();
+        auto found = all.find(id);
+        return found == all.end() ? sdbus::ObjectPath() : found->second;
+    }
+    // The network the device is linked to, as Zarnwell reads it; empty when none.
+    std::string LinkedSsid()
+    {
+        char ssid[33] = {};
+        uint8_t bssid[6] = {};
+        return IsLinked(Adapter().QueryLink(ssid, bssid)) ? ssid : "";
+    }
+    // Activates a connection as nmcli does, from a client of its own.
+    void ActivateElsewhere(const sdbus::ObjectPath& connection)
+    {
+        sdbus::ObjectPath active;
+        networkManager->Proxy("/org/freedesktop/NetworkManager")
+            ->callMethod("ActivateConnection")
+            .onInterface("org.freedesktop.NetworkManager")
+            .withArguments(connection, sdbus::ObjectPath("/org/freedesktop/NetworkManager/Devices/1"),
+                           sdbus::ObjectPath("/"))
+            .storeResultsTo(active);
+    }
+    // Runs `action` on the message box once it is on screen, looking every 500 ms.
+    void WhenMessage(std::chrono::milliseconds after, std::function<void(CDialog*)> action, int looks = 120)
+    {
+        driver->After(after, [this, action, looks] {
+            if (CDialog* box = MessageBox())
+                action(box);
+            else if (looks > 0)
+                WhenMessage(500ms, action, looks - 1);
+            else
+                ADD_FAILURE() << "no message";
+        });
+    }
+};
+
+// What NetworkManager reported as the reason ends the attempt at once, with
+// the reason in words; nothing is stored, the connection made for it goes, and
+// the user's own network, up before, comes back by NetworkManager's autoconnect.
+struct Failure {
+    const char* name;
+    std::function<void(CFakeNetworkManager&)> prepare; // before the click
+    uint32_t stateMidway; // the device's state 10 s into the attempt; 0: not looked at
+    const char16_t* message;
+};
+
+class NmStationFailureTest : public NmStationCitizenTest, public ::testing::WithParamInterface<Failure> {};
+
+TEST_P(NmStationFailureTest, TheAttemptEndsWithItsReasonAndLeavesTheUsersSetupAsItWas)
+{
+    const Failure& failure = GetParam();
+    AddOwnConnection("Rosewood", "Rosewood Office", "rosewood office", true);
+    At(19000ms, [&] {
+        ASSERT_EQ(LinkedSsid(), "Rosewood Office");
+        failure.prepare(*networkManager);
+    });
+    bool shown = false;
+    At(20000ms, [&] {
+        WhenOpen<CModeConnectAckDlg>(500ms, [&](CModeConnectAckDlg* ask) { driver->Click(ask->okButton); });
+        WhenMessage(1000ms, [&](CDialog* box) {
+            shown = true;
+            EXPECT_EQ(box->Control(CMessageBox::messageId)->Text(), failure.message);
+            driver->PressKey(*box, KeyReturn);
+        });
+        ClickNetwork("Cafe Amsel Guest");
+        EXPECT_FALSE(AnyFlowWindowOpen()) << "no retry: another try cannot help";
+    });
+    At(31000ms, [&] {
+        EXPECT_NE(Adapter().QueryConnectLink(), LinkConnected);
+        if (failure.stateMidway) {
+            EXPECT_EQ(DeviceState(), failure.stateMidway);
+        }
+    });
+    At(70000ms, [&] {
+        EXPECT_TRUE(shown);
+        EXPECT_EQ(LastProfileSsid(), "");
+        EXPECT_EQ(Connections().count("Zarnwell Cafe Amsel Guest"), 0u)
+            << "a connection made for a join that never linked goes with it";
+        EXPECT_EQ(LinkedSsid(), "Rosewood Office") << "the user's own network is back";
+    });
+    End(70100ms);
+    Run();
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Reasons, NmStationFailureTest,
+    ::testing::Values(
+        Failure{"NoAddress",
+                [](CFakeNetworkManager& nm) { nm.SetAccessPoint("02:00:00:00:00:04", {{"dhcp_ms", sdbus::Variant(-1)}}); },
+                70, u"Cafe Amsel Guest gave no IP address"},
+        Failure{"NotFound",
+                [](CFakeNetworkManager& nm) {
+                    nm.SetAccessPoint("02:00:00:00:00:04", {{"in_range", sdbus::Variant(false)}});
+                },
+                50, u"Cafe Amsel Guest was not found"},
+        Failure{"RefusedByPolkit",
+                [](CFakeNetworkManager& nm) {
+                    nm.SetPermission("org.freedesktop.NetworkManager.network-control", "no");
+                },
+                0, u"You are not allowed to join Cafe Amsel Guest"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+// A wrong key in Zarnwell: its own prompt, at once, and once the user gives
+// up, NetworkManager brings the user's own network back by itself.
+TEST_F(NmStationCitizenTest, AfterAWrongKeyTheUsersOwnNetworkComesBackByItself)
+{
+    AddOwnConnection("Rosewood", "Rosewood Office", "rosewood office", true);
+    bool asked = false;
+    At(20000ms, [&] {
+        ASSERT_EQ(LinkedSsid(), "Rosewood Office");
+        driver->After(500ms, [&] { EnterPassword(u"wrong horse battery"); });
+        WhenOpen<CModePasswordDlg>(1000ms, [&](CModePasswordDlg* dialog) {
+            asked = true;
+            EXPECT_LT(networkManager->Now(), 25000ms) << "the key was refused: no wait for a time-out";
+            EXPECT_EQ(dialog->message.text, u"Connect failed, please reconnect Lindqvist Home");
+            driver->Click(dialog->cancelButton);
+        });
+        ClickNetwork("Lindqvist Home");
+    });
+    At(50000ms, [&] {
+        EXPECT_EQ(LinkedSsid(), "Rosewood Office");
+        EXPECT_EQ(LastProfileSsid(), "");
+    });
+    End(50100ms);
+    Run();
+    EXPECT_TRUE(asked);
+}
+
+// Wi-Fi switched off by the user stays off when Zarnwell starts: the switch
+// is the PC's own.
+TEST_F(NmStationCitizenTest, StartingLeavesTheRadioAsTheUserLeftIt)
+{
+    networkManager->Proxy("/org/freedesktop/NetworkManager")
+        ->callMethod("Set")
+        .onInterface("org.freedesktop.DBus.Properties")
+        .withArguments(std::string("org.freedesktop.NetworkManager"), std::string("WirelessEnabled"),
+                       sdbus::Variant(false));
+    At(20000ms, [&] {
+        EXPECT_FALSE(networkManager->Get<bool>("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
+                                               "WirelessEnabled"));
+        EXPECT_FALSE(Panel().radioShownOn);
+    });
+    End(20100ms);
+    Run();
+}
+
+// A disconnect made in the desktop's panel or with nmcli holds as the
+// panel's own does: the automatic connect does not join again.
+TEST_F(NmStationCitizenTest, ADisconnectMadeElsewhereHolds)
+{
+    At(20000ms, [&] { JoinWithKey("Lindqvist Home", u"correct horse battery"); });
+    At(45000ms, [&] {
+        ASSERT_EQ(LinkedSsid(), "Lindqvist Home");
+        ASSERT_EQ(LastProfileSsid(), "Lindqvist Home");
+        networkManager->Proxy("/org/freedesktop/NetworkManager/Devices/1")
+            ->callMethod("Disconnect")
+            .onInterface("org.freedesktop.NetworkManager.Device");
+    });
+    At(200000ms, [&] {
+        EXPECT_EQ(Link(), LinkDisconnected);
+        EXPECT_EQ(DeviceState(), 30u);
+    });
+    End(200100ms);
+    Run();
+}
+
+// NetworkManager answering late (polkit slow to answer its check) never
+// holds the windows: the panel's Disconnect is back at once, and the link
+// ends once NetworkManager answers.
+TEST_F(NmStationCitizenTest, DisconnectNeverWaitsForNetworkManagersAnswer)
+{
+    // Polkit answers only once NetworkManager has been asked and the windows'
+    // thread is free to say so: a thread waiting for the answer would give up first.
+    std::function<void(int)> answerOnceAsked = [&](int looks) {
+        bool asked = false;
+        for (const auto& call : networkManager->CallLog())
+            asked = asked || call.member == "Disconnect";
+        if (asked || looks == 0)
+            networkManager->HoldPolkit(false);
+        else
+            driver->Post([&, looks] { answerOnceAsked(looks - 1); });
+    };
+    At(20000ms, [&] { JoinWithKey("Lindqvist Home", u"correct horse battery"); });
+    At(40000ms, [&] {
+        ASSERT_EQ(LinkedSsid(), "Lindqvist Home");
+        networkManager->ClearCallLog();
+        networkManager->HoldPolkit(true);
+        WhenOpen<CModeDisconnectDlg>(500ms, [&](CModeDisconnectDlg* details) {
+            driver->Click(details->disconnectButton);
+            driver->Post([&] { answerOnceAsked(10000); });
+        });
+        ClickCell(Panel().connectedGrid, 1, nameColumn);
+    });
+    At(45000ms, [&] {
+        EXPECT_EQ(DeviceState(), 30u);
+        EXPECT_EQ(Link(), LinkDisconnected);
+    });
+    End(45100ms);
+    testing::internal::CaptureStderr();
+    Run();
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_EQ(said.find("did not disconnect"), std::string::npos) << said;
+}
+
+// Zarnwell's agent answers only for the joins it started: its own connection
+// started elsewhere, and the user's own, reach the desktop's agent.
+TEST_F(NmStationCitizenTest, TheDesktopsAgentIsAskedForActivationsZarnwellDidNotStart)
+{
+    // The desktop's agent runs from the login on; Zarnwell starts later, and
+    // NetworkManager asks the agent of the later process first.
+    program.reset();
+    nmMachine.reset();
+    CDesktopSecretAgent desktop(networkManager->BusAddress());
+    nmMachine = std::make_unique<CNmMachine>(clock, system, registry, networkManager->BusAddress(),
+                                             networkManager->StateFolder());
+    std::string problem;
+    ASSERT_TRUE(nmMachine->Start(problem)) << problem;
+    program = std::make_unique<CZarnwellProgram>(*nmMachine);
+    desktop.Answer(CDesktopSecretAgent::AnswerUserCanceled);
+    sdbus::ObjectPath own = AddOwnConnection("Home", "Lindqvist Home", "", false);
+    At(20000ms, [&] { JoinWithKey("Lindqvist Home", u"correct horse battery"); });
+    At(45000ms, [&] {
+        ASSERT_EQ(LinkedSsid(), "Lindqvist Home");
+        ActivateElsewhere(own);
+        EXPECT_TRUE(desktop.WaitForRequests(1)) << "the user's own connection asks the desktop";
+    });
+    At(50000ms, [&] {
+        sdbus::ObjectPath zarnwell = ConnectionPath("Zarnwell Lindqvist Home");
+        networkManager->Proxy(zarnwell)
+            ->callMethod("ClearSecrets")
+            .onInterface("org.freedesktop.NetworkManager.Settings.Connection");
+        ActivateElsewhere(zarnwell);
+        EXPECT_TRUE(desktop.WaitForRequests(2)) << "Zarnwell's connection started elsewhere asks the desktop too";
+    });
+    End(55000ms);
+    Run();
+}
+
+} // namespace
+
+namespace {
+
+// A network whose name goes on after a NUL byte: the list shows its name up
+// to there, which alone names another network. It is refused with a message,
+// never joined as that other, hidden network.
+inline const char* const NulNameWorld = R"({
+  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true}],
+  "access_points": [{"ssid": {"hex": "4c616200416e6e6578"}, "bssid": "02:00:00:00:00:21", "strength": 80}]})";
+
+class NmStationNulNameTest : public NmStationCitizenTest {
+protected:
+    NmStationNulNameTest() : NmStationCitizenTest(NulNameWorld) {}
+};
+
+TEST_F(NmStationNulNameTest, ANameCutAtANulByteIsRefusedNotJoinedAsAnother)
+{
+    bool shown = false;
+    At(20000ms, [&] {
+        WhenOpen<CModeConnectAckDlg>(500ms, [&](CModeConnectAckDlg* ask) { driver->Click(ask->okButton); });
+        WhenMessage(1000ms, [&](CDialog* box) {
+            shown = true;
+            EXPECT_EQ(box->Control(CMessageBox::messageId)->Text(), u"The adapter cannot join Lab");
+            EXPECT_EQ(DeviceState(), 30u) << "nothing was activated";
+            EXPECT_EQ(Connections().count("Zarnwell Lab"), 0u);
+            driver->PressKey(*box, KeyReturn);
+        });
+        ClickNetwork("Lab");
+        EXPECT_EQ(LastProfileSsid(), "");
+    });
+    End(22000ms);
+    Run();
+    EXPECT_TRUE(shown) << "refused at once";
+}
 
 } // namespace

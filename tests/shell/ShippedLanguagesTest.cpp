@@ -41,6 +41,9 @@ const char16_t* const programTexts[] = {
     // What screen readers say, chosen by a condition.
     u"Turn the radio off", u"Turn the radio on", u"Hide the password", u"secured", u"not secured",
     u"limited connection",
+    // Why a connect failed, chosen by the reason the adapter gives.
+    u"%s was not found", u"%s gave no IP address", u"%s did not answer in time", u"The adapter cannot join %s",
+    u"You are not allowed to join %s",
 };
 
 // Window, control and menu texts of the windows.

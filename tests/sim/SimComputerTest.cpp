@@ -63,8 +63,9 @@ protected:
         std::string error;
         ASSERT_TRUE(phone.Set("name", name, error));
         ASSERT_TRUE(phone.Set("passphrase", passphrase, error));
-        if (!extra.empty())
+        if (!extra.empty()) {
             ASSERT_TRUE(phone.Set(extra.substr(0, extra.find('=')), extra.substr(extra.find('=') + 1), error));
+        }
         ASSERT_TRUE(world.AddPhone(phone, error)) << error;
     }
 

@@ -19,8 +19,8 @@ using std::chrono::milliseconds;
 
 namespace {
 
-// A driver whose link the test sets: its state and whether the link has an
-// address.
+// A driver whose link the test sets: its state, the network, whether the
+// link has an address, and why a connect failed.
 class CLinkLibrary : public CSilentDriverLibrary {
 public:
     void RT_GetStatusLinkInfo(int& state, int&, char* ssid, int ssidSize, uint8_t (&bssid)[6]) override
@@ -28,9 +28,10 @@ public:
         state = linkState;
         if (state == DriverLinkNone)
             return;
-        std::strncpy(ssid, "Kavlo", std::size_t(ssidSize));
+        std::strncpy(ssid, network.load(), std::size_t(ssidSize));
         bssid[0] = 0x02;
     }
+    int RT_GetLinkFailure() override { return failure; }
     bool GetIpInformation(const MacAddressBuffer&, IpInformation& info) override
     {
         if (!addressed)
@@ -39,7 +40,9 @@ public:
         return true;
     }
     std::atomic<int> linkState{DriverLinkNone};
+    std::atomic<const char*> network{"Kavlo"};
     std::atomic<bool> addressed{false};
+    std::atomic<int> failure{LinkFailureNone};
 };
 
 class ChangeWaitDlgTest : public UiFixture {
@@ -51,6 +54,9 @@ protected:
         app->language.Load(resources, locale);
         app->settings.LoadSettings(resources, app->language.lcid);
         app->skin.BuildSkinPaths(resources, app->language.lcid, 6);
+        // The network a connect asked for.
+        std::lock_guard lock(app->adapter.connectProfileLock);
+        std::strcpy(app->adapter.connectProfile.ssid, "Kavlo");
     }
     ~ChangeWaitDlgTest() override { app.reset(); }
 
@@ -71,6 +77,8 @@ struct Step {
     int linkState;
     bool addressed;
     bool modeSwitching;
+    const char* network = "Kavlo";
+    int failure = LinkFailureNone;
 };
 
 struct EndCase {
@@ -102,6 +110,10 @@ TEST_F(ChangeWaitDlgTest, EndsWhenTheAdapterSaysSoOrWhenItsTimeIsUp)
          u"Connecting...", 18000ms},
         {"an association that never links ends after the grace", WaitConnecting, 13, 12,
          {{0ms, associating, false, false}}, u"Connecting...", 31000ms},
+        {"a link to another network is no success: the grace runs out", WaitConnecting, 13, 12,
+         {{2500ms, linked, true, false, "Home"}}, u"Connecting...", 31000ms},
+        {"the adapter telling why the connect failed ends it at once", WaitConnecting, 13, 12,
+         {{2500ms, associating, false, false, "Kavlo", LinkFailureKey}}, u"Connecting...", 3000ms},
         {"starting runs its full time, linked or not", WaitStarting, 13, 4, {{0ms, linked, true, false}},
          u"Starting...", 4000ms},
         {"closing runs its full time", WaitClosing, 13, 4, {{0ms, none, false, false}}, u"Closing...", 4000ms},
@@ -119,12 +131,16 @@ TEST_F(ChangeWaitDlgTest, EndsWhenTheAdapterSaysSoOrWhenItsTimeIsUp)
         const milliseconds start = clock.Now();
         app->osKind = c.osKind;
         library.linkState = DriverLinkNone;
+        library.network = "Kavlo";
         library.addressed = false;
+        library.failure = LinkFailureNone;
         app->adapter.modeSwitching = false;
         for (const Step& step : c.steps)
             driver->At(start + step.at, [&, step] {
                 library.linkState = step.linkState;
+                library.network = step.network;
                 library.addressed = step.addressed;
+                library.failure = step.failure;
                 app->adapter.modeSwitching = step.modeSwitching;
             });
         CChangeWaitDlg panel(c.timeoutSeconds, c.waitKind);

@@ -35,8 +35,9 @@ TEST(ShippedTemplates, EveryControlHasAClassAndLiesInsideItsDialog)
             // A combo box's height is its dropped list's; its field is one line.
             int bottom = control.className == "ComboBox" ? control.rect.y + 14 : control.rect.Bottom();
             EXPECT_LE(bottom, dialog.size.height) << name << " " << control.id;
-            if (control.id != -1)
+            if (control.id != -1) {
                 EXPECT_TRUE(ids.insert(control.id).second) << name << " repeats " << control.id;
+            }
         }
     }
     EXPECT_GE(dialogs, 12);

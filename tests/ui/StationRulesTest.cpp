@@ -59,8 +59,9 @@ TEST(PasswordRules, KeysAreCheckedByKindOnTheirLocalBytes)
         std::string local;
         EXPECT_EQ(CheckPassword(c.password, c.kind, local), c.verdict)
             << c.codeset << " kind " << c.kind << " " << Utf16ToUtf8(c.password);
-        if (c.verdict == PasswordOk)
+        if (c.verdict == PasswordOk) {
             EXPECT_TRUE(local.size() >= 5 && local.size() <= 64);
+        }
     }
 }
 

@@ -64,11 +64,15 @@ void CChangeWaitDlg::OnTimer(int timerId)
             return;
         }
     } else if (waitKind == WaitConnecting) {
-        char ssid[33] = {};
-        uint8_t bssid[6] = {};
-        const int link = adapter.QueryLink(ssid, bssid);
+        // Only a link to the network asked for ends it: another one still up is no success.
+        const int link = adapter.QueryConnectLink();
         // Before Vista a link without a usable address is not yet a connection.
         if (link == LinkConnected || (link == LinkNoAddress && app.osKind > 4)) {
+            End();
+            return;
+        }
+        // The library said why the attempt failed: waiting longer changes nothing.
+        if (adapter.ConnectFailure() != LinkFailureNone) {
             End();
             return;
         }

@@ -12,7 +12,8 @@ enum WaitKind { WaitShifting = 0, WaitSharing = 1, WaitConnecting = 2, WaitStart
 // (result OK) when it is or when its time is up; its users then read the
 // outcome from the adapter. A connect that has not linked by its timeout gets
 // a grace of up to 20 more ticks, cut short by four readings in a row of a
-// link that is down. Enter and Escape do not end it.
+// link that is down; it ends at once when the adapter tells why the connect
+// failed. Enter and Escape do not end it.
 class CChangeWaitDlg : public CTDialog {
 public:
     static constexpr int templateId = 148;

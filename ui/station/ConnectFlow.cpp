@@ -27,10 +27,36 @@ bool WaitForLink(CWindow* owner, int seconds)
 
 bool Linked()
 {
-    char ssid[33] = {};
-    uint8_t bssid[6] = {};
-    const int link = App().adapter.QueryLink(ssid, bssid);
-    return IsLinked(link);
+    return IsLinked(App().adapter.QueryConnectLink());
+}
+
+// A failure no other key mends, as the user is told it; none for those the
+// retry dialog answers (a wrong key, or no reason known).
+const char16_t* FailureText(int failure)
+{
+    switch (failure) {
+    case LinkFailureNotFound: return u"%s was not found";
+    case LinkFailureNoAddress: return u"%s gave no IP address";
+    case LinkFailureTimeout: return u"%s did not answer in time";
+    case LinkFailureUnsupported: return u"The adapter cannot join %s";
+    case LinkFailureRefused: return u"You are not allowed to join %s";
+    default: return nullptr;
+    }
+}
+
+// Says why the connect failed, when another try cannot help; true when it did.
+bool ShowFailure(CWindow* owner, int securityKind, const std::u16string& name)
+{
+    int failure = App().adapter.ConnectFailure();
+    // Under open authentication a wrong WEP key links and then gets no
+    // address: the key is what to try again.
+    if (failure == LinkFailureNoAddress && securityKind == KindWep)
+        return false;
+    const char16_t* text = FailureText(failure);
+    if (!text)
+        return false;
+    ShowMessagePopup(owner, FormatText(App().language.Text(text), name));
+    return true;
 }
 
 void SaveProfiles(bool secured)
@@ -96,6 +122,9 @@ void CModeDlg::WaitForConnect(const NetworkRecord& record, NetworkDescription& d
             SaveProfiles(secured);
             return;
         }
+        const int kind = CAdapterWirelessZadidar::GetSecurityKind(record);
+        if (ShowFailure(this, kind, NetworkName(record.ssid, sizeof record.ssid)))
+            return;
         if (secured) {
             description.prefilled = 1;
             description.retryAfterFailure = 1;
@@ -149,6 +178,8 @@ void CModeDlg::WaitForManualConnect(NetworkDescription& description)
             SaveProfiles(description.securityKind != KindNone);
             return;
         }
+        if (ShowFailure(this, description.securityKind, LocalText(description.ssid, strnlen(description.ssid, 32))))
+            return;
         description.prefilled = 1;
         description.retryAfterFailure = 1;
         CModeAddDlg add(&description, this);

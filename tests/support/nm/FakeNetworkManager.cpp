@@ -168,6 +168,11 @@ void CFakeNetworkManager::SetPermission(const std::string& action, const std::st
     control->callMethod("SetPermission").onInterface(ControlInterface).withArguments(action, result);
 }
 
+void CFakeNetworkManager::HoldPolkit(bool held)
+{
+    control->callMethod("HoldPolkit").onInterface(ControlInterface).withArguments(held);
+}
+
 std::vector<CFakeNetworkManager::Call> CFakeNetworkManager::CallLog()
 {
     std::vector<sdbus::Struct<std::string, std::string, std::string>> rows;

@@ -67,6 +67,8 @@ public:
     void LeaveHotspot(const std::string& mac);
     std::vector<Station> HotspotStations(const std::string& interface);
     void SetPermission(const std::string& action, const std::string& result);
+    // Polkit slow to answer while held: Device.Disconnect's reply waits for it.
+    void HoldPolkit(bool held);
     std::vector<Call> CallLog();
     void ClearCallLog();
 

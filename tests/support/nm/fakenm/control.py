@@ -193,6 +193,13 @@ class TestWorld(dbus.service.Object):
         with self.fake.operation():
             self.fake.manager.set_permission(str(action), str(result))
 
+    @dbus.service.method(INTERFACE, in_signature='b', out_signature='')
+    def HoldPolkit(self, held):
+        """Polkit slow to answer: what waits for its answer waits until it is let go
+        (Device.Disconnect), and gets the answer SetPermission gives."""
+        with self.fake.operation():
+            self.fake.manager.hold_polkit(bool(held))
+
     @dbus.service.method(INTERFACE, in_signature='', out_signature='a(sss)')
     def CallLog(self):
         """Every method call clients made on NetworkManager's objects: interface, member, path."""

@@ -357,17 +357,22 @@ class Device(NMObject):
                 self.update(nm.IFACE_DEVICE, Managed=value)
                 self.managed_changed()
 
-    @dbus.service.method(nm.IFACE_DEVICE, in_signature='', out_signature='')
-    def Disconnect(self):
-        """nm-device.c disconnect_cb: blocks autoconnect on the device until it next activates."""
+    @dbus.service.method(nm.IFACE_DEVICE, in_signature='', out_signature='', async_callbacks=('reply', 'error'))
+    def Disconnect(self, reply, error):
+        """nm-device.c impl_device_disconnect and disconnect_cb: answered once polkit has
+        answered; blocks autoconnect on the device until it next activates."""
         if self.act is None:
             raise device_error('NotActive', 'This device is not active')
-        self.fake.manager.require('org.freedesktop.NetworkManager.network-control')
-        with self.fake.operation():
-            if self.state <= nm.DEV_DISCONNECTED:
-                raise device_error('NotActive', 'Device is not active')
-            self.autoconnect_blocked_internally(True)
-            self.set_state(nm.DEV_DEACTIVATING, nm.REASON_USER_REQUESTED)
+
+        def authorized():
+            with self.fake.operation():
+                if self.state <= nm.DEV_DISCONNECTED:
+                    error(device_error('NotActive', 'Device is not active'))
+                    return
+                self.autoconnect_blocked_internally(True)
+                self.set_state(nm.DEV_DEACTIVATING, nm.REASON_USER_REQUESTED)
+            reply()
+        self.fake.manager.authorize('org.freedesktop.NetworkManager.network-control', authorized, error)
 
     @dbus.service.method(nm.IFACE_DEVICE, in_signature='', out_signature='')
     def Delete(self):

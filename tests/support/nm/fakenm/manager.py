@@ -30,6 +30,10 @@ MANUFACTURER_DEFAULT_SSIDS = {b'linksys', b'linksys-a', b'linksys-g', b'default'
                               b'WLAN', b'ALICE-WLAN', b'Speedport W 501V', b'TURBONETT'}
 
 
+def version_of(fake):
+    return tuple(int(part) for part in (fake.world.version.split('.') + ['0', '0'])[:3])
+
+
 def manager_error(code, message):
     return dbus_error(f'{nm.ERR_MANAGER}.{code}', message)
 
@@ -137,11 +141,17 @@ class Manager(NMObject):
     def __init__(self, fake):
         self.active = []
         self.permissions = {p: 'yes' for p in PERMISSIONS}
-        super().__init__(fake, nm.MANAGER_PATH, {nm.IFACE_MANAGER: {
-            'NetworkingEnabled': True, 'WirelessEnabled': self._radio_value(fake),
-            'WirelessHardwareEnabled': fake.world.hardware_radio, 'Version': nm.VERSION,
-            'VersionInfo': [(1 << 16) | (42 << 8) | 4, 1], 'State': nm.STATE_DISCONNECTED,
-            'Connectivity': nm.CONNECTIVITY_NONE, 'ConnectivityCheckEnabled': True}})
+        # Polkit slow to answer: the checks that wait for it (only Device.Disconnect's here).
+        self.polkit_held = False
+        self.held_checks = []
+        values = {'NetworkingEnabled': True, 'WirelessEnabled': self._radio_value(fake),
+                  'WirelessHardwareEnabled': fake.world.hardware_radio, 'Version': fake.world.version,
+                  'State': nm.STATE_DISCONNECTED, 'Connectivity': nm.CONNECTIVITY_NONE,
+                  'ConnectivityCheckEnabled': True}
+        major, minor, micro = version_of(fake)
+        if (major, minor) >= (1, 42):
+            values['VersionInfo'] = [(major << 16) | (minor << 8) | micro, 1]
+        super().__init__(fake, nm.MANAGER_PATH, {nm.IFACE_MANAGER: values})
 
     @staticmethod
     def _radio_value(fake):
@@ -204,6 +214,29 @@ class Manager(NMObject):
     def set_permission(self, action, result):
         self.permissions[action] = result
         self.emit(nm.IFACE_MANAGER, 'CheckPermissions', '')
+
+    def authorize(self, action, proceed, refuse):
+        """Polkit's answer for `action` as NetworkManager waits for it (nm-auth-manager.c,
+        asynchronous): `proceed()` or `refuse(error)` once polkit answers, which is late
+        while polkit is held."""
+        def answer():
+            try:
+                self.require(action)
+            except dbus.exceptions.DBusException as denied:
+                refuse(denied)
+                return
+            proceed()
+        if self.polkit_held:
+            self.held_checks.append(answer)
+        else:
+            answer()
+
+    def hold_polkit(self, held):
+        self.polkit_held = held
+        if not held:
+            checks, self.held_checks = self.held_checks, []
+            for answer in checks:
+                answer()
 
     # Activation (nm-manager.c impl_manager_activate_connection, _internal_activate_device)
 
@@ -337,6 +370,10 @@ class Manager(NMObject):
     @dbus.service.method(nm.IFACE_MANAGER, in_signature='a{sa{sv}}ooa{sv}', out_signature='ooa{sv}',
                          sender_keyword='sender')
     def AddAndActivateConnection2(self, settings, device_path, specific_object, options, sender=None):
+        if version_of(self.fake) < (1, 16, 0):
+            # Added in 1.16 (NEWS: binding a connection's lifetime to its D-Bus client).
+            raise dbus_error('org.freedesktop.DBus.Error.UnknownMethod',
+                             "No such method 'AddAndActivateConnection2'")
         connection, ac = self._add_and_activate(settings, device_path, specific_object, options, sender)
         return dbus.ObjectPath(connection.path), dbus.ObjectPath(ac.path), dbus.Dictionary({}, signature='sv')
 

@@ -7,6 +7,7 @@ import ipaddress
 import json
 import os
 
+from . import nmconst as nm
 from . import security
 
 
@@ -109,10 +110,12 @@ class WorldEthernetPort:
 class World:
     def __init__(self, data):
         unknown = set(data) - {'now_ms', 'hardware_radio', 'scan_ms', 'association_ms', 'wifi_devices',
-                               'ethernet_devices', 'access_points', 'phones'}
+                               'ethernet_devices', 'access_points', 'phones', 'version'}
         if unknown:
             raise ValueError(f'unknown world fields {sorted(unknown)}')
         self.now_ms = data.get('now_ms', 0)
+        # NetworkManager's version: an older one lacks the calls it did not have yet.
+        self.version = data.get('version', nm.VERSION)
         self.hardware_radio = data.get('hardware_radio', True)
         self.scan_ms = data.get('scan_ms', 0)
         self.association_ms = data.get('association_ms', 0)
@@ -129,7 +132,8 @@ class World:
 
     def to_json(self):
         return {
-            'now_ms': self.now_ms, 'hardware_radio': self.hardware_radio, 'scan_ms': self.scan_ms,
+            'now_ms': self.now_ms, 'version': self.version, 'hardware_radio': self.hardware_radio,
+            'scan_ms': self.scan_ms,
             'association_ms': self.association_ms,
             'wifi_devices': [d.to_json() for d in self.wifi_devices],
             'ethernet_devices': [d.to_json() for d in self.ethernet_devices],
