@@ -1,5 +1,7 @@
 #include "nm/CNmState.h"
 
+#include <tuple>
+
 #include <cstdio>
 
 #include "nm/NmNames.h"
@@ -43,7 +45,7 @@ void ApplyDevice(NmDevice& device, const std::string& name, const sdbus::Variant
     else if (name == "State")
         Take(value, device.state);
     else if (name == "StateReason" && value.containsValueOfType<sdbus::Struct<uint32_t, uint32_t>>())
-        device.stateReason = std::get<1>(value.get<sdbus::Struct<uint32_t, uint32_t>>());
+        std::tie(device.stateReasonState, device.stateReason) = value.get<sdbus::Struct<uint32_t, uint32_t>>();
     else if (name == "ActiveConnection")
         TakePath(value, device.activeConnection);
     else if (name == "Managed")
@@ -236,16 +238,26 @@ void CNmState::ApplyLocked(const std::string& path, const std::string& interface
 {
     if (interface == nm::DeviceInterface) {
         NmDevice& device = devices[path];
-        uint32_t before = device.state;
+        const uint32_t before = device.state;
+        const std::string activeBefore = device.activeConnection;
         for (const auto& [name, value] : properties)
             ApplyDevice(device, name, value);
         // An activation ends through failed or deactivating, still the device's then
-        // (nm-device.c _set_state_full lets go of it only on disconnected).
-        bool ending = device.state == nm::DeviceFailed || device.state == nm::DeviceDeactivating;
-        if (device.state != before && ending && device.activeConnection.size() > 1) {
-            device.endedActive = device.activeConnection;
-            device.endedReason = device.stateReason;
+        // (nm-device.c _set_state_full lets go of it only on disconnected). NetworkManager
+        // sends an object's changes batched, so a quick end (a disconnect asked for) can
+        // come as disconnected at once, the activation already gone from the device.
+        const bool passing = device.state == nm::DeviceFailed || device.state == nm::DeviceDeactivating;
+        const bool skipped = device.state <= nm::DeviceDisconnected && before > nm::DeviceDisconnected &&
+                             before != nm::DeviceFailed && before != nm::DeviceDeactivating;
+        const std::string& endedOne = device.activeConnection.size() > 1 ? device.activeConnection : activeBefore;
+        if (device.state != before && (passing || skipped) && endedOne.size() > 1) {
+            device.endedActive = endedOne;
+            device.endedState = device.state;
+            device.endedReason = device.stateReasonState == device.state ? device.stateReason : 0;
             ended.emplace_back(device.endedActive, device.activatedActive == device.endedActive);
+        } else if (device.state == device.endedState && device.stateReasonState == device.endedState) {
+            // NetworkManager sends the state and its reason in signals of their own.
+            device.endedReason = device.stateReason;
         }
         if (device.state != before && device.state == nm::DeviceActivated)
             device.activatedActive = device.activeConnection;

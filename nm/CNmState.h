@@ -17,12 +17,14 @@ struct NmDevice {
     std::string udevPath; // ID_PATH: a USB device's contains "usb"
     uint32_t deviceType = 0;
     uint32_t state = 0;
-    uint32_t stateReason = 0; // NMDeviceStateReason of the state it is in
+    uint32_t stateReason = 0;      // NMDeviceStateReason of the state it is in
+    uint32_t stateReasonState = 0; // the state that reason was given for
     std::string activeConnection;
     // The last activation that ended on it (failed, or taken down) and
     // NetworkManager's reason, kept until another ends.
     std::string endedActive;
     uint32_t endedReason = 0;
+    uint32_t endedState = 0; // the state the end was seen in
     // The last activation it brought to activated.
     std::string activatedActive;
     bool managed = false;

@@ -97,4 +97,68 @@ TEST_F(CNmStateTest, PropertiesChangeOnlyWhatIsKnownAndTypesFromAnotherVersionAr
     EXPECT_FALSE(state.Lock().Manager().wirelessEnabled);
 }
 
+// An activation's end is seen once, with NetworkManager's reason, however
+// NetworkManager sends it: the state, its reason and the activation let go in
+// signals of their own (as NetworkManager 1.42 does for a disconnect from
+// nmcli), all in one, or batched straight to disconnected.
+enum EndingSignals { Separately, Together, StraightToDisconnected };
+
+class CNmStateEndingTest : public CNmStateTest, public ::testing::WithParamInterface<EndingSignals> {};
+
+sdbus::Variant Reason(uint32_t state, uint32_t reason)
+{
+    return sdbus::Variant(sdbus::Struct<uint32_t, uint32_t>(state, reason));
+}
+
+TEST_P(CNmStateEndingTest, TheEndIsSeenOnceWithItsReason)
+{
+    const std::string device = "/org/freedesktop/NetworkManager/Devices/7";
+    const std::string active = "/org/freedesktop/NetworkManager/ActiveConnection/3";
+    std::vector<std::string> ends;
+    state.onActivationEnded = [&](const std::string& path, bool activated) {
+        ends.push_back(path + (activated ? " activated" : " never activated"));
+    };
+    state.Load({});
+    state.AddInterfaces(device, WifiDevice("wlan0", "usb"));
+    state.ChangeProperties(device, nm::DeviceInterface,
+                           {{"State", sdbus::Variant(nm::DeviceActivated)},
+                            {"StateReason", Reason(nm::DeviceActivated, 0)},
+                            {"ActiveConnection", sdbus::Variant(sdbus::ObjectPath(active))}});
+    const auto state110 = sdbus::Variant(nm::DeviceDeactivating);
+    const auto reason110 = Reason(nm::DeviceDeactivating, nm::ReasonUserRequested);
+    const auto letGo = sdbus::Variant(sdbus::ObjectPath("/"));
+    switch (GetParam()) {
+    case Separately:
+        state.ChangeProperties(device, nm::DeviceInterface, {{"State", state110}});
+        state.ChangeProperties(device, nm::DeviceInterface, {{"StateReason", reason110}});
+        state.ChangeProperties(device, nm::DeviceInterface, {{"ActiveConnection", letGo}});
+        break;
+    case Together:
+        state.ChangeProperties(device, nm::DeviceInterface,
+                               {{"State", state110}, {"StateReason", reason110}, {"ActiveConnection", letGo}});
+        break;
+    case StraightToDisconnected:
+        break;
+    }
+    state.ChangeProperties(device, nm::DeviceInterface,
+                           {{"State", sdbus::Variant(nm::DeviceDisconnected)},
+                            {"StateReason", Reason(nm::DeviceDisconnected, nm::ReasonUserRequested)},
+                            {"ActiveConnection", letGo}});
+    EXPECT_EQ(ends, std::vector<std::string>{active + " activated"});
+    EXPECT_EQ(state.Lock().Device()->endedActive, active);
+    EXPECT_EQ(state.Lock().Device()->endedReason, nm::ReasonUserRequested);
+}
+
+std::string SignalsName(const ::testing::TestParamInfo<EndingSignals>& info)
+{
+    switch (info.param) {
+    case Separately: return "Separately";
+    case Together: return "Together";
+    default: return "StraightToDisconnected";
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Signals, CNmStateEndingTest, ::testing::Values(Separately, Together, StraightToDisconnected),
+                         SignalsName);
+
 } // namespace
