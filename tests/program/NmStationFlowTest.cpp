@@ -636,8 +636,15 @@ TEST_F(NmStationCitizenTest, StartingLeavesTheRadioAsTheUserLeftIt)
         EXPECT_FALSE(networkManager->Get<bool>("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
                                                "WirelessEnabled"));
         EXPECT_FALSE(Panel().radioShownOn);
+        // Switched on in Zarnwell, by the user: then it is on.
+        driver->Click(Panel().radioButton);
     });
-    End(20100ms);
+    At(30000ms, [&] {
+        EXPECT_TRUE(networkManager->Get<bool>("/org/freedesktop/NetworkManager", "org.freedesktop.NetworkManager",
+                                              "WirelessEnabled"));
+        EXPECT_TRUE(Panel().radioShownOn);
+    });
+    End(30100ms);
     Run();
 }
 

@@ -51,6 +51,13 @@ protected:
                 return row;
         return -1;
     }
+    // Whether a person sees `ssid` in the list and can click it: listed, the
+    // list on screen and not rescanning, no flow's window in the way.
+    bool ClickableInList(const std::string& ssid)
+    {
+        return Panel().networkGrid.IsVisible() && !Panel().scanning && RowOf(Panel().networkGrid, ssid) > 0 &&
+               !AnyFlowWindowOpen();
+    }
     // Presses and releases the mouse on a cell as a person would, moving the
     // scroll bar from the top down first while the row is out of sight; the
     // flow the click starts runs inside, so later actions are scheduled first.

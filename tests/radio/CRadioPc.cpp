@@ -178,6 +178,36 @@ void CRadioPc::AddUplink()
         throw std::runtime_error("lab: the wired uplink did not come up; NetworkManager's log ends:\n" + Tail(Log()));
 }
 
+void CRadioPc::AddUsersNetwork(const std::string& ssid, const std::string& passphrase)
+{
+    Nmcli({"connection", "add", "type", "wifi", "ifname", stick.interfaceName, "con-name", ssid, "ssid", ssid,
+           "wifi-sec.key-mgmt", "wpa-psk", "wifi-sec.psk", passphrase, "connection.autoconnect", "yes"});
+}
+
+void CRadioPc::SwitchWifi(bool on)
+{
+    Nmcli({"radio", "wifi", on ? "on" : "off"});
+}
+
+void CRadioPc::DisconnectStick()
+{
+    Nmcli({"device", "disconnect", stick.interfaceName});
+}
+
+bool CRadioPc::WifiEnabled()
+{
+    return Lines(Nmcli({"radio", "wifi"})) == std::vector<std::string>{"enabled"};
+}
+
+int CRadioPc::Activations(const std::string& id)
+{
+    const std::string log = Log(), mark = "Activation: starting connection '" + id + "'";
+    int count = 0;
+    for (size_t at = log.find(mark); at != std::string::npos; at = log.find(mark, at + 1))
+        ++count;
+    return count;
+}
+
 uint32_t CRadioPc::DeviceState()
 {
     std::string state = Nmcli({"-g", "GENERAL.STATE", "device", "show", stick.interfaceName});

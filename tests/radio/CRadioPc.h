@@ -46,7 +46,17 @@ public:
     // with it any link, and NetworkManager starts again with what it keeps.
     void RestartComputer();
 
+    // What the user does with NetworkManager's own tools (nmcli, the
+    // desktop's panel): a saved network of their own that NetworkManager
+    // joins by itself, the Wi-Fi switch, a disconnect.
+    void AddUsersNetwork(const std::string& ssid, const std::string& passphrase);
+    void SwitchWifi(bool on);
+    void DisconnectStick();
+
     // What NetworkManager reports, read as a client reads it.
+    bool WifiEnabled();
+    // How often it has started activating the connection `id` (its log).
+    int Activations(const std::string& id);
     uint32_t DeviceState();
     // The id of every connection NetworkManager keeps, and of the active ones.
     std::vector<std::string> Connections();

@@ -26,7 +26,7 @@ protected:
     void OnceLinked(std::function<void()> then)
     {
         At(0ms, [this, then] {
-            When("the router in the list", [this] { return RowOf(Panel().networkGrid, "Lindqvist Home") > 0; }, 90s,
+            When("the router in the list", [this] { return ClickableInList("Lindqvist Home"); }, 90s,
                  [this, then] {
                      JoinWithKey("Lindqvist Home", u"correct horse battery");
                      When("the link", [this] { return Linked() && router.Authorized(pc.Stick().mac); }, 240s, then);

@@ -60,6 +60,10 @@ protected:
                 Fail("waited in vain for " + what + (seen ? " (seen: " + seen() + ")" : ""));
         });
     }
+    // A scenario's steps each have their bound; a step the flows' helpers
+    // gave up on ends the run here instead of at the program's own limit.
+    void Run() { Flows::Run({}, std::chrono::minutes(5)); }
+
     void Fail(const std::string& why)
     {
         const std::string log = pc.Log();

@@ -91,6 +91,8 @@ TEST_F(RadioHotspotTest, PhonesWithTheKeyJoinLeaseAndGoOutThroughThePcAndTheList
                 EXPECT_EQ(Sorted(pc.ActiveConnections()),
                           (std::vector<std::string>{"Wired uplink", "Zarnwell access point"}));
                 EXPECT_EQ(pc.ConnectionSetting("Zarnwell access point", "802-11-wireless.ssid"), ssid);
+                // Brought up once: a second activation would drop every phone joined.
+                EXPECT_EQ(pc.Activations("Zarnwell access point"), 1);
                 joined = JoinPhone(phone, ssid, Passphrase());
                 refused = JoinPhone(stranger, ssid, "not-the-password");
                 When("both phones", [&] { return Ready(joined) && Ready(refused); }, 240s, [&] {

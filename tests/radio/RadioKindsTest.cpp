@@ -48,7 +48,7 @@ protected:
         }
         const std::string ssid = Kinds[next].kind.ssid;
         When("the router " + ssid + " in the list",
-             [this, ssid] { return RowOf(Panel().networkGrid, ssid) > 0 && !AnyFlowWindowOpen(); }, 120s,
+             [this, ssid] { return ClickableInList(ssid); }, 120s,
              [this, next, ssid] {
                  JoinByClick(Kinds[next].kind);
                  When("the link to " + ssid,

@@ -11,7 +11,6 @@ namespace {
 
 class RadioStationTest : public RadioFixture<StationFlowFixture> {
 protected:
-    bool Listed(const std::string& ssid) { return RowOf(Panel().networkGrid, ssid) > 0; }
     bool Linked(const std::string& ssid)
     {
         const CGridCtrl::Cell* name = Panel().connectedGrid.GetCell(1, nameColumn);
@@ -38,7 +37,7 @@ TEST_F(RadioStationTest, AWrongKeyIsRefusedTheRightOneLinksAndARestartJoinsAgain
     CRadioRouter router(lab, radios, "router", {.ssid = "Lindqvist Home", .key = "correct horse battery"});
     const std::string connection = "Zarnwell Lindqvist Home";
     At(0ms, [&] {
-        When("the router in the list", [&] { return Listed("Lindqvist Home"); }, 90s, [&] {
+        When("the router in the list", [&] { return ClickableInList("Lindqvist Home"); }, 90s, [&] {
             WhenShown<CModePasswordDlg>("the password dialog", [](auto*) { return true; }, 30s,
                                         [&](CModePasswordDlg*) {
                                             EnterPassword(u"wrong horse battery");
