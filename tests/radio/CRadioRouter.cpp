@@ -88,6 +88,8 @@ CRadioRouter::CRadioRouter(CNetworkLab& lab, CHwsimRadios& radios, const std::st
     if (Command("STATUS").find("state=ENABLED") == std::string::npos && WaitForEvent("AP-ENABLED", 30s).empty())
         throw std::runtime_error("lab: hostapd's access point did not come up; its log:\n" + Log());
 
+    if (!network.dhcp)
+        return;
     dnsmasq = std::make_unique<CLabProcess>(
         std::vector<std::string>{FindSystemProgram("dnsmasq"), "--keep-in-foreground", "--conf-file=/dev/null",
                                  "--user=root", "--port=0", "--interface=" + radio.interfaceName, "--bind-interfaces",

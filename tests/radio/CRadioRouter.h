@@ -29,6 +29,7 @@ struct CRadioNetwork {
     bool hidden = false;
     bool wps = false;          // its WPS registrar on, push button and PIN
     std::string subnet = "192.168.1"; // the router is .1 and hands out .23 to .50
+    bool dhcp = true;                 // false: its DHCP server is down, no address comes
 };
 
 // A router: a radio of its own in a namespace of its own, hostapd on it with

@@ -108,4 +108,24 @@ TEST_F(RadioCitizenTest, ADisconnectMadeElsewhereIsTheUsersToo)
     Run();
 }
 
+TEST_F(RadioCitizenTest, ANetworkWhoseDhcpNeverAnswersIsSaidSoAndNothingIsKept)
+{
+    CRadioRouter router(lab, radios, "router",
+                        {.ssid = "Lindqvist Home", .key = "correct horse battery", .dhcp = false});
+    At(0ms, [&] {
+        WhenListed("Lindqvist Home", [&] {
+            // The message comes inside the click's flow, which waits for it to be closed.
+            When("the message", [&] { return MessageBox() != nullptr; }, 180s, [&] {
+                EXPECT_EQ(MessageBox()->Control(CMessageBox::messageId)->Text(), u"Lindqvist Home gave no IP address");
+                EXPECT_EQ(LastProfileSsid(), "");
+                EXPECT_NE(Link(), LinkConnected);
+                EXPECT_EQ(pc.Connections(), std::vector<std::string>{});
+                Finish();
+            });
+            JoinWithKey("Lindqvist Home", u"correct horse battery");
+        });
+    });
+    Run();
+}
+
 } // namespace
