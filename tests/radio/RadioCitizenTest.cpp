@@ -81,8 +81,11 @@ TEST_F(RadioCitizenTest, WifiSwitchedOffByTheUserStaysOffWhenZarnwellStarts)
     At(0ms, [&] {
         When("the radio shown off", [&] { return Panel().IsVisible() && !Panel().radioShownOn; }, 60s, [&] {
             EXPECT_FALSE(pc.WifiEnabled());
-            EXPECT_EQ(program->app.shownAdapterState, AdapterReady);
-            Finish();
+            // Once the adapter is ready, the user switches it on in Zarnwell: then it is on.
+            When("the adapter ready", [&] { return Adapter().adapterState == AdapterReady; }, 60s, [&] {
+                driver->Click(Panel().radioButton);
+                When("Wi-Fi on", [&] { return Panel().radioShownOn && pc.WifiEnabled(); }, 60s, [&] { Finish(); });
+            });
         });
     });
     Run();
