@@ -58,6 +58,14 @@ protected:
         return Panel().networkGrid.IsVisible() && !Panel().scanning && RowOf(Panel().networkGrid, ssid) > 0 &&
                !AnyFlowWindowOpen();
     }
+    // Whether the windows show the link to `ssid` as a person sees it: the
+    // connected row names it and no flow's window is left open.
+    bool ShowsLinkTo(const std::string& ssid)
+    {
+        const CGridCtrl::Cell* name = Panel().connectedGrid.GetCell(1, nameColumn);
+        return Link() == LinkConnected && Panel().connectedGrid.IsVisible() && name &&
+               name->text == Utf8ToUtf16(ssid) && !AnyFlowWindowOpen();
+    }
     // Presses and releases the mouse on a cell as a person would, moving the
     // scroll bar from the top down first while the row is out of sight; the
     // flow the click starts runs inside, so later actions are scheduled first.

@@ -20,22 +20,12 @@ protected:
         const std::vector<std::string> active = pc.ActiveConnections();
         return std::find(active.begin(), active.end(), id) != active.end();
     }
-    // `work` on a thread of its own, the windows running meanwhile; then `then`.
-    void Meanwhile(const std::string& what, std::function<void()> work, std::function<void()> then)
-    {
-        done = std::async(std::launch::async, std::move(work));
-        When(what, [this] { return done.wait_for(0s) == std::future_status::ready; }, 180s, [this, then] {
-            done.get();
-            then();
-        });
-    }
     void WhenListed(const std::string& ssid, std::function<void()> then)
     {
         When(ssid + " in the list", [this, ssid] { return ClickableInList(ssid); },
              120s, then);
     }
 
-    std::future<void> done;
 };
 
 TEST_F(RadioCitizenTest, AfterAFailedAttemptTheUsersOwnNetworkComesBackByItself)

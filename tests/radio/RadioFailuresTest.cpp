@@ -16,12 +16,6 @@ class RadioFailuresTest : public RadioFixture<StationFlowFixture> {
 protected:
     RadioFailuresTest() : router(lab, radios, "router", {.ssid = "Lindqvist Home", .key = "correct horse battery"}) {}
 
-    bool Linked()
-    {
-        const CGridCtrl::Cell* name = Panel().connectedGrid.GetCell(1, nameColumn);
-        return Link() == LinkConnected && Panel().connectedGrid.IsVisible() && name &&
-               name->text == u"Lindqvist Home" && !AnyFlowWindowOpen();
-    }
     // Joins the router, then runs `then` with the link up.
     void OnceLinked(std::function<void()> then)
     {
@@ -29,22 +23,12 @@ protected:
             When("the router in the list", [this] { return ClickableInList("Lindqvist Home"); }, 90s,
                  [this, then] {
                      JoinWithKey("Lindqvist Home", u"correct horse battery");
-                     When("the link", [this] { return Linked() && router.Authorized(pc.Stick().mac); }, 240s, then);
+                     When("the link", [this] { return ShowsLinkTo("Lindqvist Home") && router.Authorized(pc.Stick().mac); }, 240s, then);
                  });
-        });
-    }
-    // `work` on a thread of its own, the windows running meanwhile; then `then`.
-    void Meanwhile(const std::string& what, std::function<void()> work, std::function<void()> then)
-    {
-        done = std::async(std::launch::async, std::move(work));
-        When(what, [this] { return done.wait_for(0s) == std::future_status::ready; }, 180s, [this, then] {
-            done.get();
-            then();
         });
     }
 
     CRadioRouter router;
-    std::future<void> done;
 };
 
 TEST_F(RadioFailuresTest, TheRouterSwitchedOffEndsTheLinkAndTheNetworkStaysStored)
@@ -86,7 +70,7 @@ TEST_F(RadioFailuresTest, NetworkManagerRestartedTheAdapterComesBackLinked)
             When("no adapter", [&] { return program->app.shownAdapterState == AdapterNone; }, 60s, [&] {
                 pc.LaunchNetworkManager();
                 Meanwhile("NetworkManager's start", [&] { pc.WaitForNetworkManager(); }, [&] {
-                    When("the link again", [&] { return program->app.shownAdapterState == AdapterReady && Linked(); },
+                    When("the link again", [&] { return program->app.shownAdapterState == AdapterReady && ShowsLinkTo("Lindqvist Home"); },
                          240s, [&] {
                              EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
                              // Its agent is back too, or a wrong key would bring the desktop's prompt.

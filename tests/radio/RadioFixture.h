@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <functional>
+#include <future>
 #include <stdexcept>
 #include <string>
 
@@ -72,6 +73,19 @@ protected:
     }
     void Finish() { this->program->RequestEnd(); }
 
+    // `work` (a daemon stopping, a wait on one) on a thread of its own while
+    // the windows run; then `then`. Programs end with the thread that started
+    // them, so `work` starts none that must outlive it.
+    void Meanwhile(const std::string& what, std::function<void()> work, std::function<void()> then)
+    {
+        meanwhile = std::async(std::launch::async, std::move(work));
+        When(what, [this] { return meanwhile.wait_for(std::chrono::seconds(0)) == std::future_status::ready; },
+             std::chrono::seconds(180), [this, then] {
+                 meanwhile.get();
+                 then();
+             });
+    }
+
     // A span of real time the scenario measures, said in its output (docs/FIGURES.md).
     void StartSpan() { spanStart = std::chrono::steady_clock::now(); }
     void SaySpan(const std::string& what)
@@ -83,4 +97,5 @@ protected:
 
 private:
     std::chrono::steady_clock::time_point spanStart;
+    std::future<void> meanwhile;
 };

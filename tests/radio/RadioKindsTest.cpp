@@ -32,12 +32,6 @@ const RadioKind Kinds[] = {
 
 class RadioKindsTest : public RadioFixture<StationFlowFixture> {
 protected:
-    bool Linked(const std::string& ssid)
-    {
-        const CGridCtrl::Cell* name = Panel().connectedGrid.GetCell(1, nameColumn);
-        return Link() == LinkConnected && Panel().connectedGrid.IsVisible() && name &&
-               name->text == Utf8ToUtf16(ssid) && !AnyFlowWindowOpen();
-    }
     // Joins the kinds from `next` on, one after another, each left with
     // Disconnect before the next.
     void JoinFrom(size_t next)
@@ -52,7 +46,7 @@ protected:
              [this, next, ssid] {
                  JoinByClick(Kinds[next].kind);
                  When("the link to " + ssid,
-                      [this, next, ssid] { return Linked(ssid) && routers[next]->Authorized(pc.Stick().mac); }, 180s,
+                      [this, next, ssid] { return ShowsLinkTo(ssid) && routers[next]->Authorized(pc.Stick().mac); }, 180s,
                       [this, next, ssid] {
                           EXPECT_EQ(LastProfileSsid(), ssid);
                           WhenOpen<CModeDisconnectDlg>(std::chrono::milliseconds(500), [this](CModeDisconnectDlg* details) {
@@ -87,7 +81,7 @@ TEST_F(RadioKindsTest, AHiddenNetworkJoinsByManualAdd)
                  EXPECT_EQ(RowOf(Panel().networkGrid, "Basement Lab"), -1) << "a hidden network is not listed";
                  AddWpa2ByHand(u"Basement Lab", u"basement lab");
                  When("the link to the hidden network",
-                      [&] { return Linked("Basement Lab") && router.Authorized(pc.Stick().mac); }, 180s, [&] {
+                      [&] { return ShowsLinkTo("Basement Lab") && router.Authorized(pc.Stick().mac); }, 180s, [&] {
                           EXPECT_EQ(LastProfileSsid(), "Basement Lab");
                           EXPECT_EQ(pc.ConnectionSetting("Zarnwell Basement Lab", "802-11-wireless.hidden"), "yes");
                           Finish();

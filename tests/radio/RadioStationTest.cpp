@@ -11,12 +11,6 @@ namespace {
 
 class RadioStationTest : public RadioFixture<StationFlowFixture> {
 protected:
-    bool Linked(const std::string& ssid)
-    {
-        const CGridCtrl::Cell* name = Panel().connectedGrid.GetCell(1, nameColumn);
-        return Link() == LinkConnected && Panel().connectedGrid.IsVisible() && name &&
-               name->text == Utf8ToUtf16(ssid);
-    }
     // Runs `then` on the dialog once it shows and `ready` holds for it.
     template <typename Dialog>
     void WhenShown(const std::string& what, std::function<bool(Dialog*)> ready, std::chrono::milliseconds limit,
@@ -60,7 +54,7 @@ TEST_F(RadioStationTest, AWrongKeyIsRefusedTheRightOneLinksAndARestartJoinsAgain
         });
     });
     At(1ms, [&] {
-        When("the linked row", [&] { return Linked("Lindqvist Home") && !AnyFlowWindowOpen(); }, 300s, [&] {
+        When("the linked row", [&] { return ShowsLinkTo("Lindqvist Home"); }, 300s, [&] {
             SaySpan("the right key's OK to the linked row");
             EXPECT_TRUE(router.Authorized(pc.Stick().mac));
             EXPECT_EQ(pc.DeviceState(), 100u);
@@ -88,7 +82,7 @@ TEST_F(RadioStationTest, AWrongKeyIsRefusedTheRightOneLinksAndARestartJoinsAgain
 
     RestartComputer();
     At(0ms, [&] {
-        When("the link again after the restart", [&] { return Linked("Lindqvist Home"); }, 180s, [&] {
+        When("the link again after the restart", [&] { return ShowsLinkTo("Lindqvist Home"); }, 180s, [&] {
             EXPECT_TRUE(router.Authorized(pc.Stick().mac));
             EXPECT_FALSE(AnyFlowWindowOpen());
             EXPECT_EQ(pc.Connections(), std::vector<std::string>{connection});
