@@ -3,6 +3,7 @@
 #include <sys/wait.h>
 
 #include <csignal>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -260,4 +261,10 @@ std::string CRadioPc::Nmcli(const std::vector<std::string>& arguments)
 std::string CRadioPc::Log() const
 {
     return ReadTextFile(folder + ".log");
+}
+
+std::string CRadioPc::SupplicantLog() const
+{
+    const char* logs = std::getenv("ZARNWELL_RADIO_LAB_LOGS");
+    return logs ? ReadTextFile(std::string(logs) + "/wpa_supplicant.log") : "";
 }

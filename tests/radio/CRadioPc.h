@@ -71,6 +71,8 @@ public:
     bool WaitFor(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
     std::string Log() const;
+    // The machine's wpa_supplicant, which the PC's NetworkManager and WPS use.
+    std::string SupplicantLog() const;
 
 private:
     std::string Nmcli(const std::vector<std::string>& arguments);

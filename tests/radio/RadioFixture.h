@@ -9,6 +9,8 @@
 #include <future>
 #include <stdexcept>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "tests/program/ProgramFixture.h"
 #include "tests/radio/CHwsimRadios.h"
@@ -67,10 +69,16 @@ protected:
 
     void Fail(const std::string& why)
     {
-        const std::string log = pc.Log();
-        ADD_FAILURE() << why << "\nNetworkManager's log ends:\n" << log.substr(log.size() > 3000 ? log.size() - 3000 : 0);
+        std::string said = why;
+        for (const auto& [name, log] : witnesses) {
+            const std::string text = log();
+            said += "\n" + name + "'s log ends:\n" + text.substr(text.size() > 3000 ? text.size() - 3000 : 0);
+        }
+        ADD_FAILURE() << said;
         this->program->RequestEnd();
     }
+    // A party whose log a failed step shows, beside the PC's daemons.
+    void Witness(const std::string& name, std::function<std::string()> log) { witnesses.emplace_back(name, log); }
     void Finish() { this->program->RequestEnd(); }
 
     // `work` (a daemon stopping, a wait on one) on a thread of its own while
@@ -96,6 +104,8 @@ protected:
     }
 
 private:
+    std::vector<std::pair<std::string, std::function<std::string()>>> witnesses{
+        {"NetworkManager", [this] { return pc.Log(); }}, {"wpa_supplicant", [this] { return pc.SupplicantLog(); }}};
     std::chrono::steady_clock::time_point spanStart;
     std::future<void> meanwhile;
 };

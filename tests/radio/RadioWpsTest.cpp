@@ -1,5 +1,6 @@
 #include <cstring>
 #include <future>
+#include <sstream>
 
 #include "platform/CodePage.h"
 #include "tests/program/ProgramFixture.h"
@@ -20,6 +21,15 @@ protected:
     RadioWpsTest() : router(lab, radios, "router", {"Lindqvist Home", RadioWpa2Psk, "correct horse battery", 0, false,
                                                     false, true, "192.168.1"})
     {
+        // The registrar's side of the exchange, without the rest of hostapd's debugging.
+        Witness("the router's WPS", [this] {
+            std::istringstream log(router.Log());
+            std::string said;
+            for (std::string line; std::getline(log, line);)
+                if (line.find("WPS") != std::string::npos)
+                    said += line + "\n";
+            return said;
+        });
     }
 
     CWpsDlg* Wps() { return dynamic_cast<CWpsDlg*>(driver->FindWindow(CWpsDlg::templateId)); }
@@ -45,14 +55,16 @@ protected:
     void ExpectJoined()
     {
         When("the WPS window's Connected",
-             [this] { return Wps() && Wps()->connectPanel.headline.text == u"Connected"; }, 240s, [this] {
+             [this] { return Wps() && Wps()->connectPanel.headline.text == u"Connected"; }, 240s,
+             [this] {
                  driver->Click(Wps()->closeButton);
                  When("the router letting the PC in", [this] { return router.Authorized(pc.Stick().mac); }, 120s,
                       [this] {
                           EXPECT_EQ(LastProfileSsid(), "Lindqvist Home");
                           Finish();
                       });
-             });
+             },
+             [this] { return Wps() ? Utf16ToUtf8(Wps()->connectPanel.headline.text) : "no WPS window"; });
     }
 
     CRadioRouter router;
