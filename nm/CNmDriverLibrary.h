@@ -2,11 +2,12 @@
 
 #include <array>
 #include <atomic>
+#include <future>
+#include <memory>
 #include <mutex>
 #include <optional>
 #include <string>
-
-#include <memory>
+#include <vector>
 
 #include "adapter/driver_library/CLinkSettingsCalls.h"
 #include "adapter/driver_library/CLinkSettings.h"
@@ -110,7 +111,12 @@ private:
     int nl80211Family = -1;      // guarded by clientsMutex
 
     // The WPS attempt: one client of wpa_supplicant, by the method last set.
+    // The lock is never held across a call to wpa_supplicant: a stop comes
+    // from the windows' thread. Stopped attempts are cancelled on threads of
+    // their own, which the next start waits for.
+    std::shared_ptr<CWpsClient> NewWpsClient(int method);
     std::mutex wpsMutex;
-    std::unique_ptr<CWpsClient> wps; // guarded by wpsMutex
-    int wpsMethod = 0;               // guarded by wpsMutex
+    std::shared_ptr<CWpsClient> wps;                 // guarded by wpsMutex
+    int wpsMethod = 0;                               // guarded by wpsMutex
+    std::vector<std::future<void>> wpsCancellations; // guarded by wpsMutex
 };

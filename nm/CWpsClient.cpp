@@ -13,6 +13,10 @@ namespace {
 const char* const Service = "fi.w1.wpa_supplicant1";
 const char* const RootPath = "/fi/w1/wpa_supplicant1";
 const char* const WpsInterface = "fi.w1.wpa_supplicant1.Interface.WPS";
+const char* const PropertiesInterface = "org.freedesktop.DBus.Properties";
+// Never on the bus: what a wait that Stop ended throws.
+const char* const StoppedError = "com.kavlo.Zarnwell.Error.Stopped";
+const char* const TimeoutError = "org.freedesktop.DBus.Error.Timeout";
 
 using CDictionary = std::map<std::string, sdbus::Variant>;
 
@@ -61,6 +65,8 @@ CWpsClientResult CWpsClient::Start(const std::string& type, const std::string& p
     std::lock_guard calls(callLock);
     {
         std::lock_guard guard(lock);
+        if (stopped)
+            return Result(WpsClientStopped, "the attempt was stopped");
         received.reset();
         overlap = false;
         failures = 0;
@@ -68,27 +74,41 @@ CWpsClientResult CWpsClient::Start(const std::string& type, const std::string& p
     if (CWpsClientResult connected = Connect(); !connected.Ok())
         return connected;
     try {
-        if (!savedProcessCredentials)
-            savedProcessCredentials =
-                interfaceProxy->getProperty("ProcessCredentials").onInterface(WpsInterface).get<bool>();
-        interfaceProxy->setProperty("ProcessCredentials").onInterface(WpsInterface).toValue(false);
+        if (!savedProcessCredentials) {
+            sdbus::MethodCall get = interfaceProxy->createMethodCall(PropertiesInterface, "Get");
+            get << std::string(WpsInterface) << std::string("ProcessCredentials");
+            sdbus::Variant value;
+            sdbus::MethodReply answer = Await(*interfaceProxy, get);
+            answer >> value;
+            savedProcessCredentials = value.get<bool>();
+        }
+        sdbus::MethodCall set = interfaceProxy->createMethodCall(PropertiesInterface, "Set");
+        set << std::string(WpsInterface) << std::string("ProcessCredentials") << sdbus::Variant(false);
+        Await(*interfaceProxy, set);
         CDictionary arguments{{"Role", sdbus::Variant(std::string("enrollee"))}, {"Type", sdbus::Variant(type)}};
         if (!pin.empty())
             arguments["Pin"] = sdbus::Variant(pin);
-        CDictionary reply;
-        interfaceProxy->callMethod("Start")
-            .onInterface(WpsInterface)
-            .withTimeout(callTimeout)
-            .withArguments(arguments)
-            .storeResultsTo(reply);
+        sdbus::MethodCall start = interfaceProxy->createMethodCall(WpsInterface, "Start");
+        start << arguments;
+        Await(*interfaceProxy, start);
     } catch (const sdbus::Error& error) {
-        // The interface may be gone (wpa_supplicant restarted): found again at the next start.
         CWpsClientResult result = Failure(error);
+        // Stopped: Cancel undoes on this interface whatever the start reached.
+        if (result.error == WpsClientStopped)
+            return result;
+        // The interface may be gone (wpa_supplicant restarted): found again at the next start.
         RestoreCredentialProcessing();
         interfaceProxy.reset();
         return result;
     }
     return {};
+}
+
+void CWpsClient::Stop()
+{
+    std::lock_guard guard(lock);
+    stopped = true;
+    answered.notify_all();
 }
 
 CWpsClientResult CWpsClient::Cancel()
@@ -145,11 +165,10 @@ CWpsClientResult CWpsClient::Connect()
     try {
         sdbus::ObjectPath path;
         auto supplicant = sdbus::createProxy(*connection, Service, RootPath);
-        supplicant->callMethod("GetInterface")
-            .onInterface(Service)
-            .withTimeout(callTimeout)
-            .withArguments(interfaceName)
-            .storeResultsTo(path);
+        sdbus::MethodCall find = supplicant->createMethodCall(Service, "GetInterface");
+        find << interfaceName;
+        sdbus::MethodReply answer = Await(*supplicant, find);
+        answer >> path;
         auto proxy = sdbus::createProxy(*connection, Service, path);
         proxy->uponSignal("Credentials").onInterface(WpsInterface).call([this](const CDictionary& fields) {
             CWpsCredentialFields credential;
@@ -184,6 +203,8 @@ CWpsClientResult CWpsClient::Connect()
 CWpsClientResult CWpsClient::Failure(const sdbus::Error& error) const
 {
     const std::string& name = error.getName();
+    if (name == StoppedError)
+        return Result(WpsClientStopped, "the attempt was stopped");
     if (name == "org.freedesktop.DBus.Error.AccessDenied")
         return Result(WpsClientAccessDenied,
                       "wpa_supplicant refuses this user: WPS needs root, or a member of the group its D-Bus "
@@ -192,9 +213,41 @@ CWpsClientResult CWpsClient::Failure(const sdbus::Error& error) const
         return Result(WpsClientNoSupplicant, "wpa_supplicant does not run on the system bus");
     if (name == "fi.w1.wpa_supplicant1.InterfaceUnknown")
         return Result(WpsClientNoInterface, "wpa_supplicant does not run the interface " + interfaceName);
-    if (name == "org.freedesktop.DBus.Error.NoReply" || name == "org.freedesktop.DBus.Error.Timeout")
+    if (name == "org.freedesktop.DBus.Error.NoReply" || name == TimeoutError)
         return Result(WpsClientRefused, "wpa_supplicant did not answer in time");
     return Result(WpsClientRefused, "wpa_supplicant refused WPS: " + error.getMessage());
+}
+
+sdbus::MethodReply CWpsClient::Await(sdbus::IProxy& proxy, sdbus::MethodCall call)
+{
+    struct Answer {
+        bool done = false;
+        std::optional<sdbus::Error> error;
+        sdbus::MethodReply reply;
+    };
+    auto answer = std::make_shared<Answer>();
+    const auto limit = std::chrono::duration_cast<std::chrono::microseconds>(callTimeout);
+    proxy.callMethod(
+        call,
+        [this, answer](sdbus::MethodReply& reply, const sdbus::Error* error) {
+            std::lock_guard guard(lock);
+            if (error)
+                answer->error = *error;
+            else
+                answer->reply = reply;
+            answer->done = true;
+            answered.notify_all();
+        },
+        limit);
+    std::unique_lock guard(lock);
+    // The bus library ends the call at its limit; the wait keeps its own too.
+    if (!answered.wait_for(guard, callTimeout + std::chrono::seconds(1), [&] { return answer->done || stopped; }))
+        throw sdbus::Error(TimeoutError, "no answer in time");
+    if (!answer->done)
+        throw sdbus::Error(StoppedError, "the attempt was stopped");
+    if (answer->error)
+        throw *answer->error;
+    return answer->reply;
 }
 
 void CWpsClient::RestoreCredentialProcessing()

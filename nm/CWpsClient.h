@@ -2,6 +2,7 @@
 
 #include <array>
 #include <chrono>
+#include <condition_variable>
 #include <memory>
 #include <mutex>
 #include <optional>
@@ -13,6 +14,8 @@ namespace sdbus {
 class IConnection;
 class IProxy;
 class Error;
+class MethodCall;
+class MethodReply;
 } // namespace sdbus
 
 enum WpsClientError {
@@ -22,6 +25,7 @@ enum WpsClientError {
     WpsClientNoSupplicant,  // no wpa_supplicant on the bus
     WpsClientNoInterface,   // wpa_supplicant runs no interface of that name
     WpsClientRefused,       // wpa_supplicant answered the request with an error, or not in time
+    WpsClientStopped,       // Stop came first
 };
 
 struct CWpsClientResult {
@@ -53,6 +57,10 @@ struct CWpsReceived {
 // wpa_supplicant's D-Bus policy lets only root, and on Debian and Ubuntu the
 // group netdev, call it: anyone else gets WpsClientAccessDenied with a message
 // saying so.
+//
+// A start waits for wpa_supplicant's answers; Stop, from any thread, ends that
+// wait at once, and the client takes no further start. Cancel, which waits
+// for the start to give up, then undoes whatever it reached.
 class CWpsClient {
 public:
     CWpsClient(std::string busAddress, std::string interfaceName,
@@ -65,6 +73,7 @@ public:
     // (typed at the router); forgets what an earlier attempt left.
     CWpsClientResult StartPushButton();
     CWpsClientResult StartPin(const std::string& pin);
+    void Stop();
     CWpsClientResult Cancel();
 
     // The first credential of this attempt, once; false until one came.
@@ -79,6 +88,8 @@ private:
     CWpsClientResult Start(const std::string& type, const std::string& pin);
     CWpsClientResult Connect();
     CWpsClientResult Failure(const sdbus::Error& error) const;
+    // Sends `call` and waits for its answer, at most callTimeout, unless Stop comes first.
+    sdbus::MethodReply Await(sdbus::IProxy& proxy, sdbus::MethodCall call);
     void RestoreCredentialProcessing();
 
     const std::string busAddress;
@@ -90,7 +101,9 @@ private:
     std::unique_ptr<sdbus::IProxy> interfaceProxy;
     std::optional<bool> savedProcessCredentials;
 
-    mutable std::mutex lock; // what the signal thread writes
+    mutable std::mutex lock; // what the signal thread writes, and Stop
+    std::condition_variable answered;
+    bool stopped = false;
     std::optional<CWpsReceived> received;
     bool overlap = false;
     int failures = 0;

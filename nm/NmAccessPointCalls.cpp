@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <future>
 #include <memory>
+#include <utility>
+#include <vector>
 
 #include <sdbus-c++/Error.h>
 
@@ -300,46 +303,61 @@ void CNmDriverLibrary::RT_Debug_Methodflag(int method)
     wpsMethod = method;
 }
 
-bool CNmDriverLibrary::RT_GetPIN_WS2(uint8_t (&)[8])
+// A client for an attempt by `method`, once the cancellations of earlier
+// attempts are through (one of them arriving later would end this one); null
+// when the method last set is another or there is no device.
+std::shared_ptr<CWpsClient> CNmDriverLibrary::NewWpsClient(int method)
 {
     if (!Session())
-        return false;
+        return nullptr;
     std::string iface;
     {
         auto s = state.Lock();
         const NmDevice* device = s.Device();
         if (!device)
-            return false;
+            return nullptr;
         iface = device->iface;
     }
-    std::lock_guard lock(wpsMutex);
-    if (wpsMethod != MethodPushButton)
+    std::vector<std::future<void>> earlier;
+    {
+        std::lock_guard lock(wpsMutex);
+        if (wpsMethod != method)
+            return nullptr;
+        earlier.swap(wpsCancellations);
+    }
+    for (std::future<void>& cancellation : earlier)
+        cancellation.wait();
+    auto client = std::make_shared<CWpsClient>(SystemBusAddress(places.busAddress), iface);
+    std::shared_ptr<CWpsClient> previous;
+    {
+        std::lock_guard lock(wpsMutex);
+        previous = std::exchange(wps, client);
+    }
+    // Put back by the client as it goes, outside the lock.
+    previous.reset();
+    return client;
+}
+
+bool CNmDriverLibrary::RT_GetPIN_WS2(uint8_t (&)[8])
+{
+    std::shared_ptr<CWpsClient> client = NewWpsClient(MethodPushButton);
+    if (!client)
         return false;
-    wps = std::make_unique<CWpsClient>(SystemBusAddress(places.busAddress), iface);
-    CWpsClientResult started = wps->StartPushButton();
-    if (!started.Ok())
+    CWpsClientResult started = client->StartPushButton();
+    if (!started.Ok() && started.error != WpsClientStopped)
         std::fprintf(stderr, "zarnwell: WPS: %s\n", started.message.c_str());
     return started.Ok();
 }
 
 void CNmDriverLibrary::RT_WPS(const char* pin)
 {
-    if (!Session() || !pin)
+    if (!pin)
         return;
-    std::string iface;
-    {
-        auto s = state.Lock();
-        const NmDevice* device = s.Device();
-        if (!device)
-            return;
-        iface = device->iface;
-    }
-    std::lock_guard lock(wpsMutex);
-    if (wpsMethod != MethodPin)
+    std::shared_ptr<CWpsClient> client = NewWpsClient(MethodPin);
+    if (!client)
         return;
-    wps = std::make_unique<CWpsClient>(SystemBusAddress(places.busAddress), iface);
-    CWpsClientResult started = wps->StartPin(std::string(pin, strnlen(pin, 9)));
-    if (!started.Ok())
+    CWpsClientResult started = client->StartPin(std::string(pin, strnlen(pin, 9)));
+    if (!started.Ok() && started.error != WpsClientStopped)
         std::fprintf(stderr, "zarnwell: WPS: %s\n", started.message.c_str());
 }
 
@@ -366,9 +384,14 @@ bool CNmDriverLibrary::RT_Check_Session_Overlap()
 void CNmDriverLibrary::RT_WS2_stop()
 {
     std::lock_guard lock(wpsMutex);
-    if (wps)
-        wps->Cancel();
-    wps.reset();
+    std::erase_if(wpsCancellations, [](const std::future<void>& cancellation) {
+        return cancellation.wait_for(std::chrono::seconds(0)) == std::future_status::ready;
+    });
+    if (!wps)
+        return;
+    // A start still waiting on wpa_supplicant gives up now; the cancel waits for it elsewhere.
+    wps->Stop();
+    wpsCancellations.push_back(std::async(std::launch::async, [client = std::move(wps)] { client->Cancel(); }));
 }
 
 void CNmDriverLibrary::RT_GEN_PIN(char (&pin)[9])

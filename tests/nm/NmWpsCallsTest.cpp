@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <future>
 #include <memory>
 
 #include "nm/CNmDriverLibrary.h"
@@ -75,6 +76,34 @@ TEST_F(NmWpsCallsTest, TheAdaptersPinFromTheLibraryTypedAtTheRouterBringsItToo)
     library->RT_Debug_Methodflag(1);
     library->RT_WPS(pin);
     wps->registrar->EnterPin(pin);
+    WpsCredential credential = {};
+    ASSERT_TRUE(Polled(credential)) << wps->Logs();
+    EXPECT_STREQ(credential.ssid, "Zarnwell router");
+    library->RT_WS2_stop();
+}
+
+TEST_F(NmWpsCallsTest, AStopFromTheWindowNeverWaitsOnWpaSupplicantAndTheNextStartStillWorks)
+{
+    library->RT_Debug_Methodflag(2);
+    wps->supplicant->Freeze();
+    auto started = std::async(std::launch::async, [&] {
+        uint8_t unused[8] = {};
+        return library->RT_GetPIN_WS2(unused);
+    });
+    ASSERT_EQ(started.wait_for(300ms), std::future_status::timeout);
+
+    // Had the stop waited for the start, the start would have run out of time and said so.
+    ::testing::internal::CaptureStderr();
+    library->RT_WS2_stop();
+    ASSERT_EQ(started.wait_for(30s), std::future_status::ready);
+    EXPECT_FALSE(started.get());
+    EXPECT_EQ(::testing::internal::GetCapturedStderr(), "");
+
+    // Awake again, wpa_supplicant gets the cancel before the next start, which then works.
+    wps->supplicant->Thaw();
+    uint8_t unused[8] = {};
+    ASSERT_TRUE(library->RT_GetPIN_WS2(unused));
+    wps->registrar->PushButton();
     WpsCredential credential = {};
     ASSERT_TRUE(Polled(credential)) << wps->Logs();
     EXPECT_STREQ(credential.ssid, "Zarnwell router");

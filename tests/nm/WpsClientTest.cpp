@@ -6,6 +6,7 @@
 #include <sdbus-c++/sdbus-c++.h>
 
 #include <cstring>
+#include <future>
 #include <memory>
 
 #include "nm/CWpsClient.h"
@@ -161,4 +162,23 @@ TEST_F(WpsClientTest, SaysWhyWpaSupplicantCannotBeAsked)
 
     CWpsClient nowhere("unix:path=" + wps->lab.File("no-bus.sock"), Adapter);
     EXPECT_EQ(nowhere.StartPushButton().error, WpsClientNoBus);
+}
+
+TEST_F(WpsClientTest, StopEndsAStartThatWpaSupplicantKeepsWaitingAndCancelPutsItBackLater)
+{
+    Start(LabRouterWpa2Psk);
+    // Its calls wait a minute: only Stop can end the start soon.
+    CWpsClient slow(wps->bus->Address(), Adapter, 60s);
+    wps->supplicant->Freeze();
+    auto started = std::async(std::launch::async, [&] { return slow.StartPushButton(); });
+    ASSERT_EQ(started.wait_for(300ms), std::future_status::timeout);
+
+    slow.Stop();
+    ASSERT_EQ(started.wait_for(30s), std::future_status::ready);
+    EXPECT_EQ(started.get().error, WpsClientStopped);
+    EXPECT_EQ(slow.StartPin(AdapterPin).error, WpsClientStopped);
+
+    wps->supplicant->Thaw();
+    EXPECT_TRUE(slow.Cancel().Ok());
+    EXPECT_TRUE(ProcessCredentials());
 }

@@ -2,6 +2,7 @@
 
 #include <sdbus-c++/sdbus-c++.h>
 
+#include <csignal>
 #include <fstream>
 #include <stdexcept>
 
@@ -47,6 +48,23 @@ CLabSupplicant::CLabSupplicant(CNetworkLab& lab, const CLabNamespace& space, CLa
         10s);
     if (!ready)
         throw std::runtime_error("lab: wpa_supplicant did not start; its log:\n" + Log());
+}
+
+CLabSupplicant::~CLabSupplicant()
+{
+    // A stopped process would hold its end at SIGTERM until the kill.
+    Thaw();
+}
+
+void CLabSupplicant::Freeze()
+{
+    kill(daemon->Pid(), SIGSTOP);
+}
+
+void CLabSupplicant::Thaw()
+{
+    if (daemon->Running())
+        kill(daemon->Pid(), SIGCONT);
 }
 
 std::string CLabSupplicant::Log() const

@@ -18,6 +18,12 @@ class CLabSupplicant {
 public:
     CLabSupplicant(CNetworkLab& lab, const CLabNamespace& space, CLabBus& bus, const std::string& interfaceName);
 
+    ~CLabSupplicant();
+
+    // A wpa_supplicant that takes its time: stopped, it reads nothing until thawed.
+    void Freeze();
+    void Thaw();
+
     std::string Log() const;
 
 private:
