@@ -110,7 +110,8 @@ TEST_F(RadioWpsTest, AnotherPinAtTheRouterGivesNothing)
             failed = std::async(std::launch::async, [this] { return router.WaitForEvent("WPS-FAIL", 120s); });
             When("the registrar's verdict", [this] { return failed.wait_for(0s) == std::future_status::ready; },
                  130s, [this] {
-                     EXPECT_NE(failed.get(), "");
+                     if (failed.get().empty())
+                         return Fail("the registrar never judged a PIN");
                      EXPECT_FALSE(router.Authorized(pc.Stick().mac));
                      EXPECT_EQ(LastProfileSsid(), "");
                      EXPECT_NE(Wps()->connectPanel.headline.text, u"Connected");
