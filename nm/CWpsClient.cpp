@@ -13,7 +13,11 @@ namespace {
 const char* const Service = "fi.w1.wpa_supplicant1";
 const char* const RootPath = "/fi/w1/wpa_supplicant1";
 const char* const WpsInterface = "fi.w1.wpa_supplicant1.Interface.WPS";
+const char* const SupplicantInterface = "fi.w1.wpa_supplicant1.Interface";
 const char* const PropertiesInterface = "org.freedesktop.DBus.Properties";
+// Engine polls (a second each) of an attempt that wpa_supplicant lets sit
+// idle, before it is asked to look again.
+constexpr int IdlePollsBeforeScan = 5;
 // Never on the bus: what a wait that Stop ended throws.
 const char* const StoppedError = "com.kavlo.Zarnwell.Error.Stopped";
 const char* const TimeoutError = "org.freedesktop.DBus.Error.Timeout";
@@ -70,6 +74,7 @@ CWpsClientResult CWpsClient::Start(const std::string& type, const std::string& p
         received.reset();
         overlap = false;
         failures = 0;
+        idlePolls = 0;
     }
     if (CWpsClientResult connected = Connect(); !connected.Ok())
         return connected;
@@ -136,6 +141,29 @@ bool CWpsClient::TakeCredential(CWpsReceived& out)
     return true;
 }
 
+// wpa_supplicant 2.10 takes the results of its attempt's own scan for a
+// scan-only request when a scan asked for with AllowRoam off (as
+// NetworkManager asks for its periodic ones) came in and was refused while it
+// ran: the attempt then neither joins nor scans again until it times out. An
+// attempt left idle is asked to look again, by a scan that may roam.
+void CWpsClient::KeepLooking()
+{
+    std::lock_guard guard(lock);
+    if (stopped || received || !interfaceProxy)
+        return;
+    const bool idle = (supplicantState == "inactive" || supplicantState == "disconnected") && !supplicantScanning;
+    idlePolls = idle ? idlePolls + 1 : 0;
+    if (idlePolls < IdlePollsBeforeScan)
+        return;
+    idlePolls = 0;
+    interfaceProxy->callMethodAsync("Scan")
+        .onInterface(SupplicantInterface)
+        .withArguments(CDictionary{{"Type", sdbus::Variant(std::string("active"))}})
+        .uponReplyInvoke([](const sdbus::Error*) {
+            // Refused while another scan runs: that one's results serve as well.
+        });
+}
+
 bool CWpsClient::Overlap() const
 {
     std::lock_guard guard(lock);
@@ -192,6 +220,15 @@ CWpsClientResult CWpsClient::Connect()
             else if (name == "pbc-overlap")
                 overlap = true;
         });
+        proxy->uponSignal("PropertiesChanged")
+            .onInterface(PropertiesInterface)
+            .call([this](const std::string& owner, const CDictionary& changed, const std::vector<std::string>&) {
+                if (owner != SupplicantInterface)
+                    return;
+                std::lock_guard guard(lock);
+                Take(changed, "State", supplicantState);
+                Take(changed, "Scanning", supplicantScanning);
+            });
         proxy->finishRegistration();
         interfaceProxy = std::move(proxy);
     } catch (const sdbus::Error& error) {

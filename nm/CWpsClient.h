@@ -78,6 +78,9 @@ public:
 
     // The first credential of this attempt, once; false until one came.
     bool TakeCredential(CWpsReceived& out);
+    // At each of the engine's polls: an attempt wpa_supplicant has let sit
+    // idle for a few polls is asked to look for the router again.
+    void KeepLooking();
     // More than one router in push-button mode.
     bool Overlap() const;
     // Exchanges the router ended without a credential (a wrong PIN at the
@@ -104,6 +107,9 @@ private:
     mutable std::mutex lock; // what the signal thread writes, and Stop
     std::condition_variable answered;
     bool stopped = false;
+    std::string supplicantState; // the interface's State and Scanning, as signalled
+    bool supplicantScanning = false;
+    int idlePolls = 0;
     std::optional<CWpsReceived> received;
     bool overlap = false;
     int failures = 0;

@@ -367,8 +367,12 @@ bool CNmDriverLibrary::RT_WSC_Connect(WpsCredential& credential, int& progress, 
     // No exchange of ours is known to be under way; the engine looks for an overlap then.
     progress = 0;
     CWpsReceived received;
-    if (!wps || !wps->TakeCredential(received))
+    if (!wps)
         return false;
+    if (!wps->TakeCredential(received)) {
+        wps->KeepLooking();
+        return false;
+    }
     credential = received.credential;
     std::memset(ssid, 0, sizeof ssid);
     std::memcpy(ssid, credential.ssid, strnlen(credential.ssid, sizeof credential.ssid));

@@ -1,11 +1,14 @@
 #include <cstring>
 #include <future>
 #include <sstream>
+#include <string>
+#include <vector>
 
 #include "platform/CodePage.h"
 #include "tests/program/ProgramFixture.h"
 #include "tests/radio/CRadioRouter.h"
 #include "tests/radio/RadioFixture.h"
+#include "tests/support/lab/CLabProcess.h"
 #include "ui/wps/CWpsDlg.h"
 
 using namespace std::chrono_literals;
@@ -67,6 +70,29 @@ protected:
              [this] { return Wps() ? Utf16ToUtf8(Wps()->connectPanel.headline.text) : "no WPS window"; });
     }
 
+    std::string SupplicantSays(const std::vector<std::string>& command)
+    {
+        std::vector<std::string> argv{"/usr/sbin/wpa_cli", "-i", pc.Stick().interfaceName};
+        argv.insert(argv.end(), command.begin(), command.end());
+        return RunLabCommand(argv, "", lab.File("wpa_cli.out"), 10s).output;
+    }
+    // A scan asked for over D-Bus as NetworkManager asks for its periodic ones; what wpa_supplicant answered.
+    std::string ScanAsNetworkManagerDoes()
+    {
+        const std::string found = RunLabCommand({"/usr/bin/busctl", "--system", "call", "fi.w1.wpa_supplicant1",
+                                                 "/fi/w1/wpa_supplicant1", "fi.w1.wpa_supplicant1", "GetInterface",
+                                                 "s", pc.Stick().interfaceName},
+                                                "", lab.File("busctl.out"), 10s)
+                                      .output;
+        const size_t start = found.find('"');
+        const std::string path = found.substr(start + 1, found.rfind('"') - start - 1);
+        return RunLabCommand({"/usr/bin/busctl", "--system", "call", "fi.w1.wpa_supplicant1", path,
+                              "fi.w1.wpa_supplicant1.Interface", "Scan", "a{sv}", "2", "Type", "s", "active",
+                              "AllowRoam", "b", "false"},
+                             "", lab.File("busctl.out"), 10s)
+            .output;
+    }
+
     CRadioRouter router;
     std::future<std::string> failed;
 };
@@ -78,6 +104,26 @@ TEST_F(RadioWpsTest, PushButtonJoinsTheRouter)
             router.PushButton();
             driver->Click(dialog.connectButton);
             ExpectJoined();
+        });
+    });
+    Run();
+}
+
+// NetworkManager's periodic scans ask wpa_supplicant not to roam on their
+// results; one refused while the attempt's own scan runs left wpa_supplicant
+// 2.10 taking that scan's results as its own, and the attempt sat idle.
+TEST_F(RadioWpsTest, PushButtonJoinsThoughNetworkManagerAsksForAScanMeanwhile)
+{
+    At(0ms, [&] {
+        WithWpsWindow([&](CWpsDlg& dialog) {
+            router.PushButton();
+            driver->Click(dialog.connectButton);
+            When("wpa_supplicant scanning for the router",
+                 [this] { return SupplicantSays({"status"}).find("wpa_state=SCANNING") != std::string::npos; }, 60s,
+                 [this] {
+                     EXPECT_NE(ScanAsNetworkManagerDoes().find("rejected"), std::string::npos);
+                     ExpectJoined();
+                 });
         });
     });
     Run();
