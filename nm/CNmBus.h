@@ -41,6 +41,7 @@ public:
     // the signal handlers use may go after this.
     void Stop();
     bool Running() const { return connection != nullptr; }
+    CClock& Clock() { return clock; }
 
     // Runs `job` on the bus thread and waits, on the clock, until it, the
     // signals it brought and whatever they set off are handled and the bus is

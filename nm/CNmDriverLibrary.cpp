@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <sdbus-c++/Error.h>
@@ -14,6 +15,7 @@
 #include "nm/NmCalls.h"
 #include "nm/NmNames.h"
 #include "nm/NmRecords.h"
+#include "platform/Clock.h"
 #include "platform/HexText.h"
 
 namespace {
@@ -179,9 +181,10 @@ int CNmDriverLibrary::RT_SiteSurveyEx(SurveyBuffer& buffer, uint8_t&, int)
         if (apMode)
             return 0;
     }
+    ScanWhileLinked();
     auto s = state.Lock();
     const NmDevice* device = s.Device();
-    // What NetworkManager lists is shown; a NetworkManager before 1.12 has no LastScan at all.
+    // What NetworkManager lists is shown, whether or not it says when it scanned.
     if (!device || !s.Manager().wirelessEnabled)
         return 0;
     // In a crowded place the strongest are kept, whatever order NetworkManager found them in.
@@ -196,6 +199,41 @@ int CNmDriverLibrary::RT_SiteSurveyEx(SurveyBuffer& buffer, uint8_t&, int)
         if (count < MaxNetworks && FillNetworkRecord(*point, buffer.records[count]))
             ++count;
     return count;
+}
+
+// Linked, NetworkManager scans by itself only when the signal is weak, and the
+// adapter surveys then only at the user's Refresh: the survey asks for a scan
+// and waits for its results, on the clock, until just before the list's first
+// look at them. A scan while associated can take longer (a USB stick scanning
+// in software goes back to its channel between the others): the next Refresh
+// then shows what it found.
+void CNmDriverLibrary::ScanWhileLinked()
+{
+    std::string device;
+    int64_t before = -1;
+    {
+        auto s = state.Lock();
+        const NmDevice* d = s.Device();
+        if (!d || d->state != nm::DeviceActivated || !s.Manager().wirelessEnabled)
+            return;
+        device = s.DevicePath();
+        before = d->lastScan;
+    }
+    auto asked = std::make_shared<bool>(false);
+    bus.Run([device, asked](sdbus::IConnection& connection) {
+        std::string problem;
+        *asked = nm::RequestScan(connection, device, problem);
+    });
+    // Refused (one is running), or no word of when it is done: the list as it is.
+    if (!*asked || before < 0)
+        return;
+    for (int step = 0; step < 18; ++step) {
+        bus.Clock().Sleep(std::chrono::milliseconds(250));
+        auto s = state.Lock();
+        const NmDevice* d = s.Device();
+        if (!d || d->lastScan != before)
+            return;
+    }
 }
 
 void CNmDriverLibrary::RT_Rescan()

@@ -61,6 +61,7 @@ private:
     void LinkStation(const std::string& ssid, bool infrastructure);
     void LinkAccessPoint(const VuvProfile& profile, const std::string& ssid);
     void DisconnectDevice();
+    void ScanWhileLinked();
     // The access point as `wanted`; left alone when it already runs so.
     void RunHotspot(const NmHotspotRequest& wanted);
     // Shares the route out `connection` names (empty: none), the access point following.

@@ -70,6 +70,8 @@ void ApplyWireless(NmDevice& device, const std::string& name, const sdbus::Varia
         TakePath(value, device.activeAccessPoint);
     else if (name == "WirelessCapabilities")
         Take(value, device.wirelessCapabilities);
+    else if (name == "LastScan")
+        Take(value, device.lastScan);
 }
 
 void ApplyAccessPoint(NmAccessPoint& point, const std::string& name, const sdbus::Variant& value)

@@ -36,6 +36,9 @@ struct NmDevice {
     std::vector<std::string> accessPoints;
     std::string activeAccessPoint;
     uint32_t wirelessCapabilities = 0;
+    // When NetworkManager last scanned (its own time); -1: never, or a
+    // NetworkManager before 1.12, which does not say.
+    int64_t lastScan = -1;
 };
 
 struct NmAccessPoint {

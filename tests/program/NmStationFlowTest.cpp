@@ -147,6 +147,28 @@ TEST_F(NmStationMoreFlowsTest, DisconnectHoldsAndNetworkManagerDoesNotJoinAgainA
     Run();
 }
 
+// Linked with a strong signal NetworkManager does not scan by itself: the
+// user's Refresh asks it to.
+TEST_F(NmStationMoreFlowsTest, RefreshWhileLinkedListsANetworkThatCameMeanwhile)
+{
+    At(20000ms, [&] { JoinWithKey("Lindqvist Home", u"correct horse battery"); });
+    At(40000ms, [&] {
+        ASSERT_EQ(Link(), LinkConnected);
+        networkManager->AddAccessPoint({{"ssid", sdbus::Variant(std::string("Tern Street Cafe"))},
+                                        {"bssid", sdbus::Variant(std::string("02:00:00:00:00:09"))}});
+    });
+    At(70000ms, [&] {
+        EXPECT_EQ(RowOf(Panel().networkGrid, "Tern Street Cafe"), -1);
+        driver->Click(Panel().refreshButton);
+    });
+    At(90000ms, [&] {
+        EXPECT_GT(RowOf(Panel().networkGrid, "Tern Street Cafe"), 0);
+        EXPECT_EQ(Link(), LinkConnected);
+    });
+    End(90100ms);
+    Run();
+}
+
 TEST_F(NmStationMoreFlowsTest, TheRadioOffEmptiesTheListAndOnScansAgain)
 {
     At(20000ms, [&] { driver->Click(Panel().radioButton); });

@@ -258,6 +258,11 @@ std::string CRadioPc::Nmcli(const std::vector<std::string>& arguments)
     return result.exitCode == 0 ? result.output : "";
 }
 
+size_t CRadioPc::AccessPointCount()
+{
+    return Lines(Nmcli({"-g", "BSSID", "device", "wifi", "list", "--rescan", "no"})).size();
+}
+
 std::string CRadioPc::Log() const
 {
     return ReadTextFile(folder + ".log");

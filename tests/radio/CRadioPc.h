@@ -63,6 +63,8 @@ public:
     std::vector<std::string> ActiveConnections();
     // A setting of the connection named `id`: `setting` is "section.key".
     std::string ConnectionSetting(const std::string& id, const std::string& setting);
+    // How many access points NetworkManager lists now, without a scan of its own.
+    size_t AccessPointCount();
     // Whether a dnsmasq runs (NetworkManager's, for a shared connection).
     bool RunsDnsmasq();
     // The nftables tables of the PC.

@@ -1,3 +1,5 @@
+#include <optional>
+
 #include "platform/CodePage.h"
 #include "tests/program/StationFlowFixture.h"
 #include "tests/radio/CRadioRouter.h"
@@ -88,6 +90,49 @@ TEST_F(RadioStationTest, AWrongKeyIsRefusedTheRightOneLinksAndARestartJoinsAgain
             EXPECT_EQ(pc.Connections(), std::vector<std::string>{connection});
             EXPECT_NE(pc.Log().find("com.kavlo.zarnwell/0]: agent registered"), std::string::npos);
             Finish();
+        });
+    });
+    Run();
+}
+
+// Linked with a strong signal NetworkManager does not scan by itself: a
+// router switched on meanwhile shows once the user presses Refresh. A scan
+// while associated takes the simulated stick longer than the list's first
+// look after Refresh, as a USB stick scanning in software does: the Refresh
+// after NetworkManager has found it shows it.
+TEST_F(RadioStationTest, RefreshWhileLinkedListsARouterSwitchedOnMeanwhile)
+{
+    CRadioRouter home(lab, radios, "router", {.ssid = "Lindqvist Home", .key = "correct horse battery"});
+    std::optional<CRadioRouter> cafe;
+    auto refreshAtHand = [&] {
+        return Panel().refreshButton.IsVisible() && Panel().refreshButton.IsEnabled() && !Panel().scanning;
+    };
+    auto seen = [&] {
+        return "rows " + std::to_string(Panel().networkGrid.RowCount()) + (Panel().scanning ? ", scanning" : "") +
+               ", NetworkManager lists " + std::to_string(pc.AccessPointCount());
+    };
+    At(0ms, [&] {
+        When("the router in the list", [&] { return ClickableInList("Lindqvist Home"); }, 90s,
+             [&] { JoinWithKey("Lindqvist Home", u"correct horse battery"); });
+    });
+    At(1ms, [&] {
+        When("the linked row", [&] { return ShowsLinkTo("Lindqvist Home"); }, 300s, [&] {
+            cafe.emplace(lab, radios, "cafe", CRadioNetwork{.ssid = "Tern Street Cafe", .security = RadioOpen});
+            When("Refresh at hand", refreshAtHand, 60s, [&] {
+                EXPECT_EQ(pc.AccessPointCount(), 1u) << "NetworkManager scanned by itself";
+                driver->Click(Panel().refreshButton);
+                When("NetworkManager's scan", [&] { return pc.AccessPointCount() == 2 && refreshAtHand(); }, 60s, [&] {
+                    driver->Click(Panel().refreshButton);
+                    When(
+                        "the new router in the list", [&] { return RowOf(Panel().networkGrid, "Tern Street Cafe") > 0; },
+                        30s,
+                        [&] {
+                            EXPECT_TRUE(ShowsLinkTo("Lindqvist Home"));
+                            Finish();
+                        },
+                        seen);
+                }, seen);
+            });
         });
     });
     Run();
