@@ -148,14 +148,17 @@ bool CWpsClient::TakeCredential(CWpsReceived& out)
 // attempt left idle is asked to look again, by a scan that may roam.
 void CWpsClient::KeepLooking()
 {
-    std::lock_guard guard(lock);
-    if (stopped || received || !interfaceProxy)
-        return;
-    const bool idle = (supplicantState == "inactive" || supplicantState == "disconnected") && !supplicantScanning;
-    idlePolls = idle ? idlePolls + 1 : 0;
-    if (idlePolls < IdlePollsBeforeScan)
-        return;
-    idlePolls = 0;
+    {
+        std::lock_guard guard(lock);
+        if (stopped || received || !interfaceProxy)
+            return;
+        const bool idle = (supplicantState == "inactive" || supplicantState == "disconnected") && !supplicantScanning;
+        idlePolls = idle ? idlePolls + 1 : 0;
+        if (idlePolls < IdlePollsBeforeScan)
+            return;
+        idlePolls = 0;
+    }
+    // Outside our lock, which the bus library's handlers take under its own.
     interfaceProxy->callMethodAsync("Scan")
         .onInterface(SupplicantInterface)
         .withArguments(CDictionary{{"Type", sdbus::Variant(std::string("active"))}})
@@ -276,12 +279,16 @@ sdbus::MethodReply CWpsClient::Await(sdbus::IProxy& proxy, sdbus::MethodCall cal
             answered.notify_all();
         },
         limit);
-    std::unique_lock guard(lock);
-    // The bus library ends the call at its limit; the wait keeps its own too.
-    if (!answered.wait_for(guard, callTimeout + std::chrono::seconds(1), [&] { return answer->done || stopped; }))
-        throw sdbus::Error(TimeoutError, "no answer in time");
-    if (!answer->done)
-        throw sdbus::Error(StoppedError, "the attempt was stopped");
+    {
+        std::unique_lock guard(lock);
+        // The bus library ends the call at its limit; the wait keeps its own too.
+        if (!answered.wait_for(guard, callTimeout + std::chrono::seconds(1), [&] { return answer->done || stopped; }))
+            throw sdbus::Error(TimeoutError, "no answer in time");
+        if (!answer->done)
+            throw sdbus::Error(StoppedError, "the attempt was stopped");
+    }
+    // Answered, the handler is done with it; the bus library's own lock comes
+    // before ours (its handlers take ours), so the reply is copied outside.
     if (answer->error)
         throw *answer->error;
     return answer->reply;
