@@ -272,6 +272,28 @@ INSTANTIATE_TEST_SUITE_P(Without, NmSoftApFailureTest,
                          ::testing::Values(Unshared{"RouteOut", true, false}, Unshared{"AccessPointMode", false, true}),
                          [](const auto& info) { return std::string(info.param.what); });
 
+// An access point can take NetworkManager seconds on a USB stick; up to just
+// before wpa_supplicant's limit (24 s here) the shift's link waits and address
+// checks still see it come up, and never say failure while it does.
+class NmSlowSoftApTest : public NmSoftApFlowTest {
+protected:
+    NmSlowSoftApTest() : NmSoftApFlowTest(R"({"association_ms": 24000, )" + World().substr(1)) {}
+};
+
+TEST_F(NmSlowSoftApTest, ASlowAccessPointIsWaitedForAndTheShiftSucceeds)
+{
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            EXPECT_TRUE(ShowsSuccess()) << Utf16ToUtf8(Panel().resultText.Text());
+            EXPECT_TRUE(HotspotActive());
+            EXPECT_EQ(Join("AA:BB:CC:00:00:01", "pixel", Passphrase()).rfind("192.168.159.", 0), 0u);
+            End();
+        });
+    });
+    Run();
+}
+
 // NetworkManager before 1.16 has no AddAndActivateConnection2, which the
 // hotspot needs: Zarnwell says so once as it starts, and the shift to SoftAP
 // fails as on a device without an access-point mode, with no error of the bus.
