@@ -49,19 +49,12 @@ protected:
         this->restartRealNetworkManager = [this] { pc.RestartComputer(); };
     }
 
-    // Runs `then` once `ready` holds, looking every 200 ms; `seen` says
-    // what there was instead when it never held.
+    // Runs `then` once `ready` holds, looking every 200 ms for at most
+    // `limit` of real time; `seen` says what there was instead when it never held.
     void When(const std::string& what, std::function<bool()> ready, std::chrono::milliseconds limit,
               std::function<void()> then, std::function<std::string()> seen = nullptr)
     {
-        this->driver->After(std::chrono::milliseconds(200), [=, this] {
-            if (ready())
-                then();
-            else if (limit.count() > 0)
-                When(what, ready, limit - std::chrono::milliseconds(200), then, seen);
-            else
-                Fail("waited in vain for " + what + (seen ? " (seen: " + seen() + ")" : ""));
-        });
+        WhenBy(what, ready, std::chrono::steady_clock::now() + limit, then, seen);
     }
     // A scenario's steps each have their bound; a step the flows' helpers
     // gave up on ends the run here instead of at the program's own limit.
@@ -104,6 +97,19 @@ protected:
     }
 
 private:
+    void WhenBy(const std::string& what, std::function<bool()> ready, std::chrono::steady_clock::time_point deadline,
+                std::function<void()> then, std::function<std::string()> seen)
+    {
+        this->driver->After(std::chrono::milliseconds(200), [=, this] {
+            if (ready())
+                then();
+            else if (std::chrono::steady_clock::now() < deadline)
+                WhenBy(what, ready, deadline, then, seen);
+            else
+                Fail("waited in vain for " + what + (seen ? " (seen: " + seen() + ")" : ""));
+        });
+    }
+
     std::vector<std::pair<std::string, std::function<std::string()>>> witnesses{
         {"NetworkManager", [this] { return pc.Log(); }}, {"wpa_supplicant", [this] { return pc.SupplicantLog(); }}};
     std::chrono::steady_clock::time_point spanStart;
