@@ -46,6 +46,21 @@ protected:
         });
     }
 
+    // The engine's push-button attempt, the router's button, the credential and the stop.
+    void ExpectPushButtonBringsTheRoutersNetwork()
+    {
+        uint8_t unused[8] = {};
+        ASSERT_TRUE(library->RT_GetPIN_WS2(unused));
+        wps->registrar->PushButton();
+        WpsCredential credential = {};
+        ASSERT_TRUE(Polled(credential)) << wps->Logs();
+        EXPECT_STREQ(credential.ssid, "Zarnwell router");
+        EXPECT_EQ(credential.authType, WpsAuthWpa2Psk);
+        EXPECT_STREQ(credential.networkKey, "correct horse battery");
+        EXPECT_FALSE(library->RT_Check_Session_Overlap());
+        library->RT_WS2_stop();
+    }
+
     std::unique_ptr<CWpsLab> wps;
     CMockClock clock;
     CNmState state;
@@ -56,16 +71,7 @@ protected:
 TEST_F(NmWpsCallsTest, PushButtonBringsTheRoutersNetwork)
 {
     library->RT_Debug_Methodflag(2);
-    uint8_t unused[8] = {};
-    ASSERT_TRUE(library->RT_GetPIN_WS2(unused));
-    wps->registrar->PushButton();
-    WpsCredential credential = {};
-    ASSERT_TRUE(Polled(credential)) << wps->Logs();
-    EXPECT_STREQ(credential.ssid, "Zarnwell router");
-    EXPECT_EQ(credential.authType, WpsAuthWpa2Psk);
-    EXPECT_STREQ(credential.networkKey, "correct horse battery");
-    EXPECT_FALSE(library->RT_Check_Session_Overlap());
-    library->RT_WS2_stop();
+    ExpectPushButtonBringsTheRoutersNetwork();
 }
 
 TEST_F(NmWpsCallsTest, TheAdaptersPinFromTheLibraryTypedAtTheRouterBringsItToo)
@@ -101,13 +107,7 @@ TEST_F(NmWpsCallsTest, AStopFromTheWindowNeverWaitsOnWpaSupplicantAndTheNextStar
 
     // Awake again, wpa_supplicant gets the cancel before the next start, which then works.
     wps->supplicant->Thaw();
-    uint8_t unused[8] = {};
-    ASSERT_TRUE(library->RT_GetPIN_WS2(unused));
-    wps->registrar->PushButton();
-    WpsCredential credential = {};
-    ASSERT_TRUE(Polled(credential)) << wps->Logs();
-    EXPECT_STREQ(credential.ssid, "Zarnwell router");
-    library->RT_WS2_stop();
+    ExpectPushButtonBringsTheRoutersNetwork();
 }
 
 } // namespace

@@ -48,6 +48,14 @@ protected:
                 return true;
         return false;
     }
+    // A shift's end as a person checks it: success said, NetworkManager runs
+    // the hotspot, and a phone with the key leases an address.
+    void ExpectSharedWithAPhone()
+    {
+        EXPECT_TRUE(ShowsSuccess()) << Utf16ToUtf8(Panel().resultText.Text());
+        EXPECT_TRUE(HotspotActive());
+        EXPECT_EQ(Join("AA:BB:CC:00:00:01", "pixel", Passphrase()).rfind("192.168.159.", 0), 0u);
+    }
     // Whether NetworkManager still keeps it among its connections.
     bool HotspotKept()
     {
@@ -74,9 +82,7 @@ TEST_F(NmSoftApFlowTest, ShiftToSoftApBringsUpNetworkManagersHotspotSharedAndCou
     At(16000ms, [&] {
         ShiftToSoftAp();
         When(1ms, [&] { return !ShiftRunning(); }, [&] {
-            EXPECT_TRUE(ShowsSuccess()) << Utf16ToUtf8(Panel().resultText.Text());
-            EXPECT_TRUE(HotspotActive());
-            EXPECT_EQ(Join("AA:BB:CC:00:00:01", "pixel", Passphrase()).rfind("192.168.159.", 0), 0u);
+            ExpectSharedWithAPhone();
             EXPECT_EQ(Join("AA:BB:CC:00:00:02", "stranger", "not-the-password"), "refused");
             When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] { End(); });
         });
@@ -285,9 +291,7 @@ TEST_F(NmSlowSoftApTest, ASlowAccessPointIsWaitedForAndTheShiftSucceeds)
     At(16000ms, [&] {
         ShiftToSoftAp();
         When(1ms, [&] { return !ShiftRunning(); }, [&] {
-            EXPECT_TRUE(ShowsSuccess()) << Utf16ToUtf8(Panel().resultText.Text());
-            EXPECT_TRUE(HotspotActive());
-            EXPECT_EQ(Join("AA:BB:CC:00:00:01", "pixel", Passphrase()).rfind("192.168.159.", 0), 0u);
+            ExpectSharedWithAPhone();
             End();
         });
     });
