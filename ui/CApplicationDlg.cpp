@@ -90,13 +90,14 @@ bool CApplicationDlg::OnInitDialog()
 
     OnCommand(app.currentMode == ModeStation ? commandStationTab : commandSoftApTab);
 
-    // Off the visible area until the first tick decides what shows. A hidden
-    // start (at every login) maps nothing at all: a window shown off-screen
-    // still flashes in the task bar and takes the focus from what the user types.
+    // Made where it will show, and mapped only when the first tick decides
+    // what shows: a window mapped off the visible area flashes in the task
+    // bar and takes the focus, window managers pull it onto the screen
+    // wherever they like, and Xwayland may leave it off-screen for good.
     CRect area = CDesktop::WorkArea();
     CSize size = ClientSize();
-    Move({area.Right(), area.Bottom(), size.width, size.height});
-    visibleWhenModal = StartsShown();
+    Move({area.Right() - size.width - 80, area.y + 80, size.width, size.height});
+    visibleWhenModal = false;
     SetTimer(pollTimer, 2000ms);
     return true;
 }
@@ -167,9 +168,12 @@ void CApplicationDlg::OnClose()
 
 void CApplicationDlg::HideToTray()
 {
-    // Without a tray on the desktop a hidden window could never come back.
-    if (!CTrayIcon::Available())
+    // Without a tray on the desktop a hidden window could never come back;
+    // the task bar still brings back a minimised one.
+    if (!CTrayIcon::Available()) {
+        Minimise();
         return;
+    }
     Show(false);
     UpdateTray(CTrayIcon::TrayModify);
 }
@@ -316,8 +320,18 @@ void CApplicationDlg::OnTimer(int timerId)
 
 void CApplicationDlg::OnPollTimer()
 {
-    if (tray.HostReturned())
+    switch (tray.FollowHost()) {
+    case CTrayIcon::HostBack:
         OnTaskbarCreated();
+        break;
+    case CTrayIcon::HostGone:
+        // Hidden into a tray that is gone, nothing would bring it back.
+        if (!IsVisible() && !noAdapterPanel.IsVisible() && !firstTick)
+            ShowForAdapterState(true);
+        break;
+    case CTrayIcon::HostSteady:
+        break;
+    }
     const int state = App().adapter.adapterState;
     if (state != App().shownAdapterState)
         FollowAdapterState(state);

@@ -153,7 +153,7 @@ TEST_F(ApplicationDlgTest, HiddenStartShowsNothingButTheTrayIcon)
     Run(2500ms);
 }
 
-TEST_F(ApplicationDlgTest, WithoutATrayNoWindowHidesForGood)
+TEST_F(ApplicationDlgTest, WithoutATrayClosingMinimisesAndNoWindowHidesForGood)
 {
     ui->virtualTrayHost = false;
     app->adapter.adapterState = 3;
@@ -162,6 +162,9 @@ TEST_F(ApplicationDlgTest, WithoutATrayNoWindowHidesForGood)
         EXPECT_TRUE(MainShown());
         driver->Click(window.closeButton);
         EXPECT_TRUE(window.IsVisible());
+        EXPECT_TRUE(window.IsMinimised());
+        window.OnClose(); // as the window manager asks
+        EXPECT_TRUE(window.IsMinimised());
         app->adapter.adapterState = 0;
     });
     Check(4000ms, [&] {
@@ -169,8 +172,38 @@ TEST_F(ApplicationDlgTest, WithoutATrayNoWindowHidesForGood)
         EXPECT_TRUE(PanelShown());
         driver->Click(window.noAdapterPanel.closeButton);
         EXPECT_TRUE(PanelShown());
+        EXPECT_TRUE(window.noAdapterPanel.IsMinimised());
+        app->adapter.adapterState = 3;
     });
-    Run(4500ms);
+    Check(6000ms, [&] {
+        // Shown again, out of the task bar.
+        EXPECT_TRUE(MainShown());
+        EXPECT_FALSE(window.IsMinimised());
+    });
+    Run(6500ms);
+}
+
+TEST_F(ApplicationDlgTest, TheTrayGoingAwayShowsTheWindowThatWasHiddenInIt)
+{
+    app->adapter.adapterState = AdapterReady;
+    app->startHidden = 1;
+    Check(2000ms, [&] {
+        EXPECT_FALSE(window.IsVisible());
+        ui->virtualTrayHost = false; // a panel restarting
+    });
+    Check(3998ms, [&] { EXPECT_FALSE(window.IsVisible()); });
+    Check(4000ms, [&] {
+        EXPECT_TRUE(MainShown());
+        ui->virtualTrayHost = true;
+    });
+    Check(6000ms, [&] {
+        // Back in the tray the restarted panel shows, as after any restart.
+        EXPECT_TRUE(window.tray.IsAdded());
+        EXPECT_FALSE(window.IsVisible());
+        ui->virtualTrayHost = false; // and that tray goes too
+    });
+    Check(8000ms, [&] { EXPECT_TRUE(MainShown()); });
+    Run(8500ms);
 }
 
 TEST_F(ApplicationDlgTest, RadioOffAtStartKeepsBothTabsDisabledThoughThePanelsAfterTheStationsAreMade)

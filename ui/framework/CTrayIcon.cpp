@@ -1,5 +1,7 @@
 #include "ui/framework/CTrayIcon.h"
 
+#include <utility>
+
 #include "ui/framework/CUi.h"
 #include "ui/framework/QtBridge.h"
 #include "ui/framework/TrayIconImpl.h"
@@ -33,12 +35,13 @@ bool CTrayIcon::Available()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-bool CTrayIcon::HostReturned()
+CTrayIcon::HostChange CTrayIcon::FollowHost()
 {
-    bool available = Available();
-    bool returned = available && !hostSeen;
-    hostSeen = available;
-    return returned;
+    const bool available = Available();
+    const bool seen = std::exchange(hostSeen, available);
+    if (available == seen)
+        return HostSteady;
+    return available ? HostBack : HostGone;
 }
 
 bool CTrayIcon::Update(Operation operation, const std::string& path, const std::u16string& text)

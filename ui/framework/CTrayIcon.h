@@ -27,9 +27,10 @@ public:
     bool Update(Operation operation, const std::string& iconPath, const std::u16string& tooltip);
 
     static bool Available();
-    // True once each time the desktop's tray came back after it was gone
-    // (a restarted shell), as seen at the calls.
-    bool HostReturned();
+    // How the desktop's tray changed since the last call: gone (a panel
+    // restarting, a tray extension switched off) or back (a restarted shell).
+    enum HostChange { HostSteady, HostGone, HostBack };
+    HostChange FollowHost();
     bool IsAdded() const { return added; }
     const std::string& IconPath() const { return iconPath; }
     const std::u16string& Tooltip() const { return tooltip; }

@@ -221,9 +221,22 @@ void CWindow::Raise()
 {
     if (!Exists())
         return;
+    if (host->widget->isMinimized())
+        host->widget->showNormal();
     host->widget->raise();
     host->widget->activateWindow();
     RaiseOwnedWindows(host->widget);
+}
+
+void CWindow::Minimise()
+{
+    if (Exists() && host->widget->isWindow())
+        host->widget->showMinimized();
+}
+
+bool CWindow::IsMinimised() const
+{
+    return Exists() && host->widget->isMinimized();
 }
 
 void CWindow::SetTopMost(bool topMost)
