@@ -91,7 +91,8 @@ int main(int argc, char** argv)
                             : "zarnwell: running on the computer's own Wi-Fi through NetworkManager (Ctrl+C ends)\n");
         if (!CTrayIcon::Available())
             fprintf(stderr, "zarnwell: this desktop shows no tray icons (no StatusNotifierItem host, no XEmbed "
-                            "tray), so the window stays on the screen: closing it minimises it\n");
+                            "tray), so the window stays on the screen: closing it minimises it, and starting "
+                            "zarnwell again brings it forward\n");
     };
     {
         // Every signal asks for the end, however many come: a second one is

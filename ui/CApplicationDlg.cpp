@@ -265,6 +265,15 @@ void CApplicationDlg::OnTrayNotify(int mouseMessage)
     }
 }
 
+void CApplicationDlg::OnSecondStart(const std::string& activationToken)
+{
+    CUi::Instance().SetActivationToken(activationToken);
+    App().startHidden = 0;
+    // Before the first tick, that tick shows it.
+    if (!firstTick)
+        OnTrayNotify(CTrayIcon::LeftButtonDown);
+}
+
 void CApplicationDlg::OnTaskbarCreated()
 {
     CApplicationApp& app = App();

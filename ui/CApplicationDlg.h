@@ -37,6 +37,9 @@ public:
     void OnTrayNotify(int mouseMessage);
     // The desktop's tray came back (a restarted shell): the icon again.
     void OnTaskbarCreated();
+    // The program was started again: the window its state calls for comes
+    // forward, with the activation token of that start.
+    void OnSecondStart(const std::string& activationToken);
 
     void SelectTab(int tab);
     void ShowForAdapterState(bool show);

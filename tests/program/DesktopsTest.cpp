@@ -60,7 +60,7 @@ protected:
     CTempDir home;
 };
 
-TEST_F(DesktopsTest, WithoutATraySaysSoOnceAndClosingMinimisesTheWindow)
+TEST_F(DesktopsTest, WithoutATraySaysSoOnceAndClosingMinimisesTheWindowWhichASecondStartBringsBack)
 {
     StartWindowManager();
     auto first = Start({"hide"});
@@ -80,11 +80,30 @@ TEST_F(DesktopsTest, WithoutATraySaysSoOnceAndClosingMinimisesTheWindow)
         5s))
         << "closed without a tray, the window goes to the task bar";
 
+    auto second = Start({});
+    EXPECT_EQ(second->WaitForExit(), 0);
+    EXPECT_EQ(second->output, "");
+    EXPECT_TRUE(CXDisplay::Until([&] { return MainWindow(first->Pid()).has_value(); }, 5s));
+    x.Screenshot(home.File("no-tray.png"));
+
     first->Terminate();
     EXPECT_EQ(first->WaitForExit(), 0);
     const std::string said = "no StatusNotifierItem host, no XEmbed tray";
     ASSERT_NE(first->output.find(said), std::string::npos) << first->output;
     EXPECT_EQ(first->output.find(said), first->output.rfind(said)) << "said once: " << first->output;
+}
+
+TEST_F(DesktopsTest, ASecondStartBringsForwardTheWindowHiddenInTheTray)
+{
+    StartXEmbedTray();
+    auto first = Start({"hide"});
+    ASSERT_TRUE(CXDisplay::Until([&] { return x.HoldsTrayIcon(first->Pid()); }, 10s)) << first->output;
+    EXPECT_EQ(first->output.find("tray icons"), std::string::npos) << first->output;
+
+    auto second = Start({});
+    EXPECT_EQ(second->WaitForExit(), 0);
+    EXPECT_EQ(second->output, "");
+    EXPECT_TRUE(CXDisplay::Until([&] { return MainWindow(first->Pid()).has_value(); }, 5s));
 }
 
 TEST_F(DesktopsTest, TheTrayGoingAwayWhileTheWindowIsHiddenShowsIt)

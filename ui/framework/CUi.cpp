@@ -154,6 +154,15 @@ void CUi::SetApplicationIdentity(std::u16string_view productName, const std::str
     QApplication::setWindowIcon(QIcon(QString::fromStdString(iconPath)));
 }
 
+void CUi::SetActivationToken(const std::string& token)
+{
+    // Qt's Wayland client takes it from XDG_ACTIVATION_TOKEN when a window
+    // asks to be activated (Qt newer than Debian 12's 6.4, which leaves
+    // the focus to the compositor).
+    if (!token.empty() && QGuiApplication::platformName() == QLatin1String("wayland"))
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
+}
+
 CUi& CUi::Instance()
 {
     return *instance;
