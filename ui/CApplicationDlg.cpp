@@ -68,6 +68,8 @@ bool CApplicationDlg::OnInitDialog()
     }
     noAdapterPanel.Create();
     UpdateTray(CTrayIcon::TrayAdd);
+    if (CMenu menu; tray.HostDrawsMenu() && LoadMenu(trayMenu, menu))
+        tray.SetHostMenu(menu, *this);
 
     minimiseButton.SetImages(app.skin.btnMinNormal, app.skin.btnMinMove, "");
     minimiseButton.Show(false);
@@ -286,13 +288,11 @@ void CApplicationDlg::OnTaskbarCreated()
     noAdapterPanel.Show(false);
 }
 
-void CApplicationDlg::ShowMenu(int menuId)
+bool CApplicationDlg::LoadMenu(int menuId, CMenu& menu)
 {
     CApplicationApp& app = App();
-    CPoint at = CDesktop::CursorPos();
-    CMenu menu;
     if (!menu.Load(CUi::Instance().TemplateFolder(), menuId))
-        return;
+        return false;
     TranslateMenu(menu, app.language);
     // The windows' face, not the desktop's menu font.
     menu.font = CFont(app.settings.staticFontHeight, app.settings.staticFontWeight, app.settings.fontName);
@@ -301,6 +301,15 @@ void CApplicationDlg::ShowMenu(int menuId)
     menu.SetBitmap(commandWps, app.skin.menuWps);
     menu.SetBitmap(commandAbout, app.skin.menuAbout);
     menu.SetBitmap(commandInfoExit, app.skin.menuClose);
+    return true;
+}
+
+void CApplicationDlg::ShowMenu(int menuId)
+{
+    CPoint at = CDesktop::CursorPos();
+    CMenu menu;
+    if (!LoadMenu(menuId, menu))
+        return;
     Raise();
     menu.TrackPopup(*this, at);
 }

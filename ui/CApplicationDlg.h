@@ -7,6 +7,7 @@
 #include "ui/TrayIconChoice.h"
 #include "ui/controls/CTButtonPicture.h"
 #include "ui/controls/CTButtonPng.h"
+#include "ui/framework/CMenu.h"
 #include "ui/framework/CTrayIcon.h"
 #include "ui/shared/CTDialog.h"
 #include "ui/softap/CChangeDlg.h"
@@ -45,6 +46,8 @@ public:
     void ShowForAdapterState(bool show);
     bool UpdateTray(CTrayIcon::Operation operation);
     void ShowMenu(int menuId);
+    // The menu translated, with its entries' bitmaps.
+    bool LoadMenu(int menuId, CMenu& menu);
 
     CTButtonPng minimiseButton;
     CTButtonPng infoButton;

@@ -38,13 +38,68 @@ protected:
             << "trayer is not installed (scripts/deps installs it)";
     }
     std::vector<std::string> Session() const { return {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()}; }
-    std::unique_ptr<CZarnwellProcess> Start(const std::vector<std::string>& args)
+    // A StatusNotifierItem watcher and host on the session bus, as KDE
+    // Plasma's or swaybar's tray is, with no XEmbed tray beside it.
+    void StartStatusNotifierHost()
+    {
+        sniHost = std::make_unique<CSpawnedProcess>(
+            std::vector<std::string>{"/usr/bin/python3", std::string(ZARNWELL_SOURCE_DIR) +
+                                                             "tests/support/sni/status-notifier-host.py"},
+            Session(), home.File("sni-host.log"));
+        ASSERT_TRUE(CXDisplay::Until([&] { return Bus({"NameHasOwner", "org.kde.StatusNotifierWatcher"}) ==
+                                                  "(true,)"; }, 10s));
+    }
+    std::unique_ptr<CZarnwellProcess> Start(const std::vector<std::string>& args, const std::string& lang = "C.UTF-8")
     {
         return std::make_unique<CZarnwellProcess>(
             home, args,
             std::vector<std::string>{"QT_QPA_PLATFORM=", "DISPLAY=" + x.Name(),
                                      "DBUS_SESSION_BUS_ADDRESS=" + bus.Address(), "HOME=" + home.Path(),
-                                     "XDG_CONFIG_HOME=" + home.File("config"), "LANGUAGE=", "LANG=C.UTF-8"});
+                                     "XDG_CONFIG_HOME=" + home.File("config"), "LANGUAGE=", "LANG=" + lang});
+    }
+    // A method call on the session bus with gdbus, as a tray host makes it:
+    // {method, arguments...} on the bus itself, or {"@destination", "path",
+    // "interface.method", arguments...}; its printed answer, or "error: ...".
+    // A call not answered within `seconds` fails.
+    std::string Bus(std::vector<std::string> call, int seconds = 5)
+    {
+        std::string command = "DBUS_SESSION_BUS_ADDRESS='" + bus.Address() + "' gdbus call -e --timeout " +
+                              std::to_string(seconds);
+        if (call[0][0] == '@') {
+            command += " -d " + call[0].substr(1) + " -o " + call[1] + " -m " + call[2];
+            call.erase(call.begin(), call.begin() + 3);
+        } else {
+            command += " -d org.freedesktop.DBus -o /org/freedesktop/DBus -m org.freedesktop.DBus." + call[0];
+            call.erase(call.begin());
+        }
+        command += " --"; // "-1" is an argument, not an option
+        for (const std::string& argument : call)
+            command += " '" + argument + "'";
+        command += " 2>&1";
+        std::string answer;
+        FILE* pipe = popen(command.c_str(), "r");
+        char buffer[4096];
+        while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+            answer.append(buffer, n);
+        const int status = pclose(pipe);
+        while (!answer.empty() && answer.back() == '\n')
+            answer.pop_back();
+        return status == 0 ? answer : "error: " + answer;
+    }
+    // The item the watcher holds: its bus name, once one registered.
+    std::string RegisteredItem()
+    {
+        std::string items = Bus({"@org.kde.StatusNotifierWatcher", "/StatusNotifierWatcher",
+                                 "org.freedesktop.DBus.Properties.Get", "org.kde.StatusNotifierWatcher",
+                                 "RegisteredStatusNotifierItems"});
+        // "service/path", the item's bus name first.
+        const size_t at = items.find("['");
+        return at == std::string::npos ? "" : items.substr(at + 2, items.find('/', at) - at - 2);
+    }
+    std::string ItemProperty(const std::string& item, const std::string& name)
+    {
+        return Bus({"@" + item, "/StatusNotifierItem", "org.freedesktop.DBus.Properties.Get",
+                    "org.kde.StatusNotifierItem", name});
     }
     // The main window (the biggest of the program's), once it is on the screen.
     std::optional<CXDisplay::Shown> MainWindow(pid_t pid)
@@ -58,6 +113,7 @@ protected:
     CXDisplay x;
     CPrivateBus bus;
     CTempDir home;
+    std::unique_ptr<CSpawnedProcess> sniHost;
 };
 
 TEST_F(DesktopsTest, WithoutATraySaysSoOnceAndClosingMinimisesTheWindowWhichASecondStartBringsBack)
@@ -116,5 +172,70 @@ TEST_F(DesktopsTest, TheTrayGoingAwayWhileTheWindowIsHiddenShowsIt)
     EXPECT_TRUE(CXDisplay::Until([&] { return MainWindow(program->Pid()).has_value(); }, 5s))
         << "a panel restarting leaves a window nobody can reach";
 }
+
+struct MenuCase {
+    const char* lang;
+    const char* launch;
+    const char* exit;
+    const char* name;
+};
+
+class StatusNotifierTrayTest : public DesktopsTest, public testing::WithParamInterface<MenuCase> {};
+
+TEST_P(StatusNotifierTrayTest, TheHostDrawsTheTrayMenuAndItsCallsAreAnsweredAtOnce)
+{
+    const MenuCase& c = GetParam();
+    StartStatusNotifierHost();
+    auto program = Start({"hide"}, c.lang);
+    std::string item;
+    ASSERT_TRUE(CXDisplay::Until([&] { return !(item = RegisteredItem()).empty(); }, 10s)) << program->output;
+    EXPECT_EQ(program->output.find("tray icons"), std::string::npos) << program->output;
+
+    // The item exports its menu.
+    const std::string menuPath = ItemProperty(item, "Menu");
+    ASSERT_EQ(menuPath.find("NO_DBUSMENU"), std::string::npos) << menuPath;
+    const std::string path = menuPath.substr(menuPath.find('/'), menuPath.find('\'', menuPath.find('/')) -
+                                                                      menuPath.find('/'));
+    const std::string layout = Bus({"@" + item, path, "com.canonical.dbusmenu.GetLayout", "0", "-1", "@as []"});
+    const size_t launch = layout.find(std::string("'label': <'") + c.launch + "'>");
+    const size_t exit = layout.find(std::string("'label': <'") + c.exit + "'>");
+    ASSERT_NE(launch, std::string::npos) << layout;
+    ASSERT_NE(exit, std::string::npos) << layout;
+    EXPECT_LT(launch, exit) << layout;
+    EXPECT_NE(layout.find("'icon-data'"), std::string::npos) << "each entry with its bitmap: " << layout;
+    // The entry's id is the number that opens its parenthesis in the layout.
+    auto entryId = [&](size_t labelAt) {
+        const size_t open = layout.rfind("(", labelAt);
+        return layout.substr(open + 1, layout.find(',', open) - open - 1);
+    };
+
+    // Launch UI, chosen in the host's menu.
+    EXPECT_EQ(Bus({"@" + item, path, "com.canonical.dbusmenu.Event", entryId(launch), "clicked", "<0>", "0"}), "()");
+    EXPECT_TRUE(CXDisplay::Until([&] { return MainWindow(program->Pid()).has_value(); }, 5s));
+
+    // A host asking for the menu at the icon, twice, and clicking while it
+    // is open: each call is answered at once.
+    for (const char* method : {"ContextMenu", "ContextMenu", "Activate"})
+        EXPECT_EQ(Bus({"@" + item, "/StatusNotifierItem", std::string("org.kde.StatusNotifierItem.") + method, "900",
+                       "740"},
+                      1),
+                  "()")
+            << method;
+    x.Screenshot(home.File(std::string("sni-") + c.lang + ".png"));
+
+    // Exit, chosen in the host's menu, asks first as the other menus do.
+    EXPECT_EQ(Bus({"@" + item, path, "com.canonical.dbusmenu.Event", entryId(exit), "clicked", "<0>", "0"}), "()");
+    EXPECT_TRUE(CXDisplay::Until([&] { return x.Windows(program->Pid()).size() >= 2; }, 5s));
+    EXPECT_TRUE(program->Running());
+    program->Terminate();
+    EXPECT_EQ(program->WaitForExit(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Languages, StatusNotifierTrayTest,
+                         testing::Values(MenuCase{"C.UTF-8", "Launch UI", "Exit", "Kavlo Network Adapter"},
+                                         MenuCase{"zh_CN.UTF-8", "打开主界面", "退出", "Kavlo 无线网卡"}),
+                         [](const auto& info) { return std::string(info.param.lang).substr(0, 2) == "zh"
+                                                           ? std::string("Chinese")
+                                                           : std::string("English"); });
 
 } // namespace
