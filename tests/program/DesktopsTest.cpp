@@ -191,7 +191,9 @@ TEST_P(StatusNotifierTrayTest, TheHostDrawsTheTrayMenuAndItsCallsAreAnsweredAtOn
     ASSERT_TRUE(CXDisplay::Until([&] { return !(item = RegisteredItem()).empty(); }, 10s)) << program->output;
     EXPECT_EQ(program->output.find("tray icons"), std::string::npos) << program->output;
 
-    // The item exports its menu.
+    // The item names the program and exports its menu.
+    EXPECT_NE(ItemProperty(item, "Title").find(c.name), std::string::npos) << ItemProperty(item, "Title");
+    EXPECT_NE(ItemProperty(item, "ToolTip").find(c.name), std::string::npos) << ItemProperty(item, "ToolTip");
     const std::string menuPath = ItemProperty(item, "Menu");
     ASSERT_EQ(menuPath.find("NO_DBUSMENU"), std::string::npos) << menuPath;
     const std::string path = menuPath.substr(menuPath.find('/'), menuPath.find('\'', menuPath.find('/')) -

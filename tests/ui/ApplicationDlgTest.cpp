@@ -58,7 +58,7 @@ TEST_F(ApplicationDlgTest, ReadyAtStartShowsTheMainWindowAtTheFirstTickTopMostFo
         EXPECT_FALSE(window.noAdapterPanel.IsVisible());
         EXPECT_TRUE(window.tray.IsAdded());
         EXPECT_EQ(window.tray.IconPath(), app->skin.trayStaDisconnect);
-        EXPECT_EQ(window.tray.Tooltip(), u"Application");
+        EXPECT_EQ(window.tray.Tooltip(), u"Kavlo Network Adapter");
     });
     Check(2498ms, [&] { EXPECT_TRUE(window.IsTopMost()); });
     Check(2500ms, [&] { EXPECT_FALSE(window.IsTopMost()); });
@@ -181,6 +181,23 @@ TEST_F(ApplicationDlgTest, WithoutATrayClosingMinimisesAndNoWindowHidesForGood)
         EXPECT_FALSE(window.IsMinimised());
     });
     Run(6500ms);
+}
+
+TEST_F(ApplicationDlgTest, DragsFromTheTitleTextAsFromTheBareTitleBar)
+{
+    app->adapter.adapterState = AdapterReady;
+    Check(2000ms, [&] {
+        const CRect text = window.title.Rect();
+        for (CPoint at : {CPoint{4, 4}, CPoint{text.x + 12, text.y + 6}}) {
+            const CRect before = window.ScreenRect();
+            driver->Press(window, at);
+            driver->MoveMouse(window, {at.x - 30, at.y + 20});
+            driver->Release(window, at); // where the pointer is over the moved window
+            EXPECT_EQ(window.ScreenRect().x, before.x - 30) << at.x;
+            EXPECT_EQ(window.ScreenRect().y, before.y + 20) << at.x;
+        }
+    });
+    Run(2500ms);
 }
 
 TEST_F(ApplicationDlgTest, TheTrayGoingAwayShowsTheWindowThatWasHiddenInIt)

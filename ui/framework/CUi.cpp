@@ -151,6 +151,10 @@ CUi::~CUi()
 void CUi::SetApplicationIdentity(std::u16string_view productName, const std::string& iconPath)
 {
     QGuiApplication::setApplicationDisplayName(ToQString(productName));
+    // A StatusNotifierItem's title is the application's name, shown where a
+    // tray lists its hidden items; the X11 window class keeps the
+    // executable's name as its instance, which desktops match entries by.
+    QCoreApplication::setApplicationName(ToQString(productName));
     QApplication::setWindowIcon(QIcon(QString::fromStdString(iconPath)));
 }
 

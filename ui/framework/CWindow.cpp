@@ -228,6 +228,12 @@ void CWindow::Raise()
     RaiseOwnedWindows(host->widget);
 }
 
+void CWindow::SetMouseTransparent(bool transparent)
+{
+    if (Exists())
+        host->widget->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+}
+
 void CWindow::Minimise()
 {
     if (Exists() && host->widget->isWindow())
