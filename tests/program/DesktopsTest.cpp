@@ -165,12 +165,18 @@ TEST_F(DesktopsTest, ASecondStartBringsForwardTheWindowHiddenInTheTray)
 TEST_F(DesktopsTest, TheTrayGoingAwayWhileTheWindowIsHiddenShowsIt)
 {
     StartXEmbedTray();
-    auto program = Start({"hide"});
-    ASSERT_TRUE(CXDisplay::Until([&] { return x.HoldsTrayIcon(program->Pid()); }, 10s)) << program->output;
+    auto program = Start({});
+    // Shown at its place by the first tick.
+    std::optional<CXDisplay::Shown> main;
+    ASSERT_TRUE(CXDisplay::Until([&] { return (main = MainWindow(program->Pid())) && main->y == 80; }, 10s))
+        << program->output;
+    ASSERT_TRUE(x.HoldsTrayIcon(program->Pid()));
+    x.Close(main->id); // into the tray
+    ASSERT_TRUE(CXDisplay::Until([&] { return x.Windows(program->Pid()).empty(); }, 5s));
 
-    x.Stop("trayer");
+    x.Stop("trayer"); // a panel restarting
     EXPECT_TRUE(CXDisplay::Until([&] { return MainWindow(program->Pid()).has_value(); }, 5s))
-        << "a panel restarting leaves a window nobody can reach";
+        << "hidden in a tray that is gone, nothing brings the window back";
 }
 
 struct MenuCase {
