@@ -1,6 +1,7 @@
-// The whole program on real desktops of the test's own: an X server with a
-// window manager (xfwm4, Xfce's), with an XEmbed tray (trayer) or none, on a
-// private session bus.
+// The whole program on real desktops of the test's own, each on a private
+// session bus: an X server with a window manager (xfwm4, Xfce's) and an
+// XEmbed tray (trayer) or none; a StatusNotifierItem host; weston, a Wayland
+// compositor, with Xwayland or without.
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -8,6 +9,7 @@
 
 #include "tests/support/PrivateBus.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Weston.h"
 #include "tests/support/XDisplay.h"
 #include "tests/support/ZarnwellProcess.h"
 
@@ -237,6 +239,49 @@ TEST_P(StatusNotifierTrayTest, TheHostDrawsTheTrayMenuAndItsCallsAreAnsweredAtOn
     EXPECT_TRUE(program->Running());
     program->Terminate();
     EXPECT_EQ(program->WaitForExit(), 0);
+}
+
+// Weston headless, as GNOME's Wayland session is without a tray extension:
+// no tray, and the compositor places the program's windows.
+class WaylandTest : public testing::Test {
+protected:
+    std::unique_ptr<CZarnwellProcess> Start(const std::vector<std::string>& args, const std::string& display,
+                                            const std::string& token = "")
+    {
+        return std::make_unique<CZarnwellProcess>(
+            home, args,
+            std::vector<std::string>{"QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=" + weston->Socket(),
+                                     "DISPLAY=" + display, "DBUS_SESSION_BUS_ADDRESS=" + bus.Address(),
+                                     "HOME=" + home.Path(), "XDG_CONFIG_HOME=" + home.File("config"),
+                                     "XDG_ACTIVATION_TOKEN=" + token, "LANG=C.UTF-8"});
+    }
+    void Compositor(bool xwayland)
+    {
+        weston = std::make_unique<CWeston>(xwayland);
+        if (!weston->Usable())
+            GTEST_SKIP() << weston->Problem();
+    }
+
+    CPrivateBus bus;
+    CTempDir home;
+    std::unique_ptr<CWeston> weston;
+};
+
+TEST_F(WaylandTest, AWaylandClientWithoutATraySaysSoOnceWithoutToolkitWarningsAndASecondStartReachesIt)
+{
+    Compositor(false);
+    auto first = Start({"hide"}, "");
+    ASSERT_TRUE(first->WaitForOutput("no XEmbed tray")) << first->output;
+    auto second = Start({}, "", "launcher-token-1");
+    EXPECT_EQ(second->WaitForExit(), 0);
+    EXPECT_EQ(second->output, "");
+    EXPECT_TRUE(first->Running());
+    first->Terminate();
+    EXPECT_EQ(first->WaitForExit(), 0);
+    // Qt's X11 tray, made on Wayland, complained of a signal only X11 has.
+    EXPECT_EQ(first->output.find("QObject::connect"), std::string::npos) << first->output;
+    const std::string said = "no StatusNotifierItem host";
+    EXPECT_EQ(first->output.find(said), first->output.rfind(said)) << first->output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StatusNotifierTrayTest,

@@ -88,6 +88,17 @@ CXDisplay::CXDisplay()
     problem = "no X display number was free for Xvfb";
 }
 
+CXDisplay::CXDisplay(const std::string& served) : name(served)
+{
+    XSetErrorHandler(IgnoreErrors);
+    auto display = std::make_unique<Connection>();
+    display->display = XOpenDisplay(name.c_str());
+    if (display->display)
+        connection = std::move(display);
+    else
+        problem = "cannot open the X display " + name;
+}
+
 CXDisplay::~CXDisplay()
 {
     // The programs first, the server last.

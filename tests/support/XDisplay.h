@@ -18,11 +18,13 @@
 class CXDisplay {
 public:
     CXDisplay();
+    // A display another server serves (Xwayland): connected to, not started.
+    explicit CXDisplay(const std::string& served);
     ~CXDisplay();
     CXDisplay(const CXDisplay&) = delete;
     CXDisplay& operator=(const CXDisplay&) = delete;
 
-    bool Usable() const { return server != nullptr; }
+    bool Usable() const { return connection != nullptr; }
     const std::string& Problem() const { return problem; }
     // ":N", for DISPLAY.
     const std::string& Name() const { return name; }

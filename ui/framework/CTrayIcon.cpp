@@ -4,6 +4,7 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QGuiApplication>
 
 #include "ui/framework/CUi.h"
 #include "ui/framework/CWindow.h"
@@ -96,7 +97,11 @@ bool CTrayIcon::Update(Operation operation, const std::string& path, const std::
     impl->icon.setIcon(QIcon(QString::fromStdString(iconPath)));
     impl->icon.setToolTip(ToQString(tooltip));
     if (operation == TrayAdd) {
-        impl->icon.show();
+        // Without a StatusNotifierItem host the toolkit's tray is XEmbed's,
+        // which only X11 has: elsewhere (Wayland, the offscreen platform) it
+        // would only complain that the X11 tray signal is missing.
+        if (hostDrawsMenu || QGuiApplication::platformName() == QLatin1String("xcb"))
+            impl->icon.show();
         if (impl->standIn)
             impl->standIn->show();
         added = true;
