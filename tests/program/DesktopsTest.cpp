@@ -284,6 +284,28 @@ TEST_F(WaylandTest, AWaylandClientWithoutATraySaysSoOnceWithoutToolkitWarningsAn
     EXPECT_EQ(first->output.find(said), first->output.rfind(said)) << first->output;
 }
 
+TEST_F(WaylandTest, ThroughXwaylandTheMainWindowOpensOnTheOutputAtTheTopRight)
+{
+    Compositor(true);
+    CXDisplay x(weston->XDisplayName());
+    ASSERT_TRUE(x.Usable()) << x.Problem();
+    auto program = Start({}, weston->XDisplayName());
+    std::optional<CXDisplay::Shown> main;
+    auto shown = [&] {
+        for (const CXDisplay::Shown& window : x.Windows(program->Pid()))
+            if (window.height > 300 && !window.iconic)
+                main = window;
+        return main && main->y == 80;
+    };
+    // Made at the output's corner and moved after, the window stayed there.
+    EXPECT_TRUE(CXDisplay::Until(shown, 10s)) << (main ? std::to_string(main->x) + "," + std::to_string(main->y)
+                                                        : std::string("no window")) << program->output;
+    ASSERT_TRUE(main);
+    EXPECT_EQ(main->x + main->width, 1024 - 80);
+    program->Terminate();
+    EXPECT_EQ(program->WaitForExit(), 0);
+}
+
 INSTANTIATE_TEST_SUITE_P(Languages, StatusNotifierTrayTest,
                          testing::Values(MenuCase{"C.UTF-8", "Launch UI", "Exit", "Kavlo Network Adapter"},
                                          MenuCase{"zh_CN.UTF-8", "打开主界面", "退出", "Kavlo 无线网卡"}),

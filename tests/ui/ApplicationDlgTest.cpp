@@ -183,6 +183,27 @@ TEST_F(ApplicationDlgTest, WithoutATrayClosingMinimisesAndNoWindowHidesForGood)
     Run(6500ms);
 }
 
+TEST_F(ApplicationDlgTest, TopLevelWindowsAnnounceTheirOneSize)
+{
+    // A tiling compositor floats a window whose least and largest sizes are
+    // one; it stretches any other over the output, and the skin breaks.
+    app->adapter.adapterState = AdapterReady;
+    Check(2000ms, [&] {
+        app->adapter.adapterState = AdapterNone;
+        for (CWindow* window : std::initializer_list<CWindow*>{&this->window, &this->window.noAdapterPanel}) {
+            const CSize size{window->ScreenRect().width, window->ScreenRect().height};
+            EXPECT_EQ(driver->SizeLimits(*window), std::make_pair(size, size)) << window->Id();
+        }
+    });
+    Check(4000ms, [&] {
+        window.tray.Press(false); // placed and shown
+        ASSERT_TRUE(PanelShown());
+        const CSize size{window.noAdapterPanel.ScreenRect().width, window.noAdapterPanel.ScreenRect().height};
+        EXPECT_EQ(driver->SizeLimits(window.noAdapterPanel), std::make_pair(size, size));
+    });
+    Run(4500ms);
+}
+
 TEST_F(ApplicationDlgTest, DragsFromTheTitleTextAsFromTheBareTitleBar)
 {
     app->adapter.adapterState = AdapterReady;
