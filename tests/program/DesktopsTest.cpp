@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "tests/support/PrivateBus.h"
+#include "tests/support/Sway.h"
 #include "tests/support/TempDir.h"
 #include "tests/support/Weston.h"
 #include "tests/support/XDisplay.h"
@@ -304,6 +305,25 @@ TEST_F(WaylandTest, ThroughXwaylandTheMainWindowOpensOnTheOutputAtTheTopRight)
     EXPECT_EQ(main->x + main->width, 1024 - 80);
     program->Terminate();
     EXPECT_EQ(program->WaitForExit(), 0);
+}
+
+TEST(SwayTest, ATilingCompositorFloatsTheWindowAtItsOwnSize)
+{
+    CSway sway;
+    if (!sway.Usable())
+        GTEST_SKIP() << sway.Problem();
+    CPrivateBus bus;
+    CTempDir home;
+    CZarnwellProcess program(home, {},
+                             {"QT_QPA_PLATFORM=", "WAYLAND_DISPLAY=" + sway.Socket(), "DISPLAY=",
+                              "DBUS_SESSION_BUS_ADDRESS=" + bus.Address(), "HOME=" + home.Path(),
+                              "XDG_CONFIG_HOME=" + home.File("config"), "LANG=C.UTF-8"});
+    std::string held;
+    // Tiled, it was stretched over the output ("con 1024x743") and its skin broke.
+    EXPECT_TRUE(CXDisplay::Until([&] { return (held = sway.Holds("zarnwell")) == "floating_con 275x455"; }, 10s))
+        << held << "\n" << program.output;
+    program.Terminate();
+    EXPECT_EQ(program.WaitForExit(), 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StatusNotifierTrayTest,
