@@ -167,19 +167,32 @@ TEST_F(DesktopsTest, ASecondStartBringsForwardTheWindowHiddenInTheTray)
 
 TEST_F(DesktopsTest, TheTrayGoingAwayWhileTheWindowIsHiddenShowsIt)
 {
-    StartXEmbedTray();
-    auto program = Start({});
-    // Shown at its place by the first tick.
-    std::optional<CXDisplay::Shown> main;
-    ASSERT_TRUE(CXDisplay::Until([&] { return (main = MainWindow(program->Pid())) && main->y == 80; }, 10s))
-        << program->output;
-    ASSERT_TRUE(x.HoldsTrayIcon(program->Pid()));
-    x.Close(main->id); // into the tray
-    ASSERT_TRUE(CXDisplay::Until([&] { return x.Windows(program->Pid()).empty(); }, 5s));
+    // An XEmbed panel restarting, a StatusNotifierItem host (a tray
+    // extension switched off).
+    for (bool statusNotifier : {false, true}) {
+        SCOPED_TRACE(statusNotifier ? "StatusNotifierItem" : "XEmbed");
+        if (statusNotifier)
+            StartStatusNotifierHost();
+        else
+            StartXEmbedTray();
+        auto program = Start({});
+        // Shown at its place by the first tick.
+        std::optional<CXDisplay::Shown> main;
+        ASSERT_TRUE(CXDisplay::Until([&] { return (main = MainWindow(program->Pid())) && main->y == 80; }, 10s))
+            << program->output;
+        ASSERT_TRUE(statusNotifier ? !RegisteredItem().empty() : x.HoldsTrayIcon(program->Pid()));
+        x.Close(main->id); // into the tray
+        ASSERT_TRUE(CXDisplay::Until([&] { return !MainWindow(program->Pid()); }, 5s));
 
-    x.Stop("trayer"); // a panel restarting
-    EXPECT_TRUE(CXDisplay::Until([&] { return MainWindow(program->Pid()).has_value(); }, 5s))
-        << "hidden in a tray that is gone, nothing brings the window back";
+        if (statusNotifier)
+            sniHost.reset();
+        else
+            x.Stop("trayer");
+        EXPECT_TRUE(CXDisplay::Until([&] { return MainWindow(program->Pid()).has_value(); }, 5s))
+            << "hidden in a tray that is gone, nothing brings the window back";
+        program->Terminate();
+        EXPECT_EQ(program->WaitForExit(), 0);
+    }
 }
 
 struct MenuCase {
