@@ -143,7 +143,6 @@ TEST_F(DesktopsTest, WithoutATraySaysSoOnceAndClosingMinimisesTheWindowWhichASec
     EXPECT_EQ(second->WaitForExit(), 0);
     EXPECT_EQ(second->output, "");
     EXPECT_TRUE(CXDisplay::Until([&] { return MainWindow(first->Pid()).has_value(); }, 5s));
-    x.Screenshot(home.File("no-tray.png"));
 
     first->Terminate();
     EXPECT_EQ(first->WaitForExit(), 0);
@@ -245,7 +244,6 @@ TEST_P(StatusNotifierTrayTest, TheHostDrawsTheTrayMenuAndItsCallsAreAnsweredAtOn
                       1),
                   "()")
             << method;
-    x.Screenshot(home.File(std::string("sni-") + c.lang + ".png"));
 
     // Exit, chosen in the host's menu, asks first as the other menus do.
     EXPECT_EQ(Bus({"@" + item, path, "com.canonical.dbusmenu.Event", entryId(exit), "clicked", "<0>", "0"}), "()");

@@ -5,7 +5,6 @@
 #include <X11/Xutil.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <thread>
 
@@ -193,10 +192,4 @@ bool CXDisplay::Until(const std::function<bool()>& done, std::chrono::millisecon
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
     }
     return true;
-}
-
-bool CXDisplay::Screenshot(const std::string& path)
-{
-    const std::string command = "DISPLAY=" + name + " import -window root '" + path + "' 2>/dev/null";
-    return std::system(command.c_str()) == 0;
 }

@@ -53,9 +53,6 @@ public:
     // Looks at `done` every 50 ms until it holds or `limit` has passed.
     static bool Until(const std::function<bool()>& done, std::chrono::milliseconds limit);
 
-    // The whole screen as a PNG file.
-    bool Screenshot(const std::string& path);
-
     const CTempDir& Folder() const { return folder; }
 
 private:
