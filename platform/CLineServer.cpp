@@ -201,3 +201,35 @@ std::string CLineServer::Answer(std::string_view line)
 {
     return answer(line);
 }
+
+bool CLineServer::Ask(const std::string& path, std::string_view line, std::string& reply)
+{
+    sockaddr_un address;
+    if (!MakeAddress(path, address))
+        return false;
+    int fd = socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+    if (fd < 0)
+        return false;
+    const Deadline deadline = std::chrono::steady_clock::now() + clientTime;
+    std::string request(line);
+    request += '\n';
+    bool sent = connect(fd, reinterpret_cast<const sockaddr*>(&address), sizeof address) == 0 &&
+                send(fd, request.data(), request.size(), MSG_NOSIGNAL) == ssize_t(request.size());
+    reply.clear();
+    while (sent && reply.find('\n') == std::string::npos) {
+        pollfd ready{fd, POLLIN, 0};
+        if (poll(&ready, 1, MsLeft(deadline)) <= 0)
+            break;
+        char buffer[256];
+        ssize_t n = read(fd, buffer, sizeof buffer);
+        if (n <= 0)
+            break;
+        reply.append(buffer, size_t(n));
+    }
+    close(fd);
+    const size_t end = reply.find('\n');
+    if (end == std::string::npos)
+        return false;
+    reply.resize(end);
+    return true;
+}

@@ -32,9 +32,12 @@ bool CNamedMutex::Create(const std::string& name, bool& alreadyExisted)
     if (name.empty() || name.find('/') != std::string::npos)
         return false;
     const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    int opened = OpenLockFile(runtime ? runtime : "", name);
-    if (opened < 0)
-        opened = OpenLockFile(StateDirectory(), name);
+    folder = runtime ? runtime : "";
+    int opened = OpenLockFile(folder, name);
+    if (opened < 0) {
+        folder = StateDirectory();
+        opened = OpenLockFile(folder, name);
+    }
     if (opened < 0)
         return false;
     int locked;

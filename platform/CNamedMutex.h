@@ -19,7 +19,10 @@ public:
     // the process. A name must not contain "/".
     bool Create(const std::string& name, bool& alreadyExisted);
     void Close();
+    // The folder the lock file is in, once Create found one.
+    const std::string& Folder() const { return folder; }
 
 private:
     int fd = -1;
+    std::string folder;
 };

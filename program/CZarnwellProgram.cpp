@@ -20,6 +20,11 @@ void CZarnwellProgram::Run(const std::vector<std::string>& arguments)
             [this](uint32_t type, const void* data) { app.adapter.OnDeviceChange(type, data); });
     };
     app.runMainWindow = [this] { RunMainWindow(); };
+    app.secondStart = [this](const std::string& token) {
+        std::lock_guard lock(mutex);
+        if (ui && mainWindow)
+            ui->Post([window = mainWindow, token] { window->OnSecondStart(token); });
+    };
     app.InitInstance(arguments);
     // No more world changes from outside while the application goes away.
     machine.StopControl();
@@ -36,6 +41,7 @@ void CZarnwellProgram::RunMainWindow()
     {
         std::lock_guard lock(mutex);
         ui = &windows;
+        this->mainWindow = &mainWindow;
         if (endRequested)
             windows.EndAllLoops();
     }
@@ -45,6 +51,7 @@ void CZarnwellProgram::RunMainWindow()
     {
         std::lock_guard lock(mutex);
         ui = nullptr;
+        this->mainWindow = nullptr;
     }
     machine.SetDeviceChangeListener(nullptr);
 }

@@ -46,5 +46,6 @@ private:
     CMachine& machine;
     std::mutex mutex;
     CUi* ui = nullptr;         // guarded by mutex, set while the main window runs
+    CApplicationDlg* mainWindow = nullptr; // guarded by mutex, as ui
     bool endRequested = false; // guarded by mutex
 };

@@ -20,6 +20,7 @@
 #include "sim/CSimMachine.h"
 #include "sim/SimCommand.h"
 #include "sim/SimWorldFile.h"
+#include "ui/framework/CTrayIcon.h"
 #include "ui/framework/DesktopPlatform.h"
 #include "ui/framework/QtThreadSanitizer.h"
 
@@ -88,6 +89,10 @@ int main(int argc, char** argv)
         fprintf(stderr, backend == BackendSimulated
                             ? "zarnwell: running on the simulated adapter (zarnwell-sim drives it; Ctrl+C ends)\n"
                             : "zarnwell: running on the computer's own Wi-Fi through NetworkManager (Ctrl+C ends)\n");
+        if (!CTrayIcon::Available())
+            fprintf(stderr, "zarnwell: this desktop shows no tray icons (no StatusNotifierItem host, no XEmbed "
+                            "tray), so the window stays on the screen: closing it minimises it, and starting "
+                            "zarnwell again brings it forward\n");
     };
     {
         // Every signal asks for the end, however many come: a second one is

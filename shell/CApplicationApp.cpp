@@ -1,6 +1,7 @@
 #include "shell/CApplicationApp.h"
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <unistd.h>
 
@@ -11,6 +12,7 @@
 
 namespace {
 CApplicationApp* theApp = nullptr;
+constexpr char instanceName[] = "Application_Q7K2X";
 }
 
 CApplicationApp& App()
@@ -33,7 +35,22 @@ bool CApplicationApp::InitInstance(const std::vector<std::string>& arguments)
 {
     if (StartUp(arguments) && runMainWindow)
         runMainWindow();
+    instanceDoor.reset();
     return false;
+}
+
+void CApplicationApp::CallRunningInstance()
+{
+    // The launcher's token lets the running window take the focus: Wayland's
+    // xdg-activation token, or X11's startup notification id.
+    const char* token = std::getenv("XDG_ACTIVATION_TOKEN");
+    if (!token || !*token)
+        token = std::getenv("DESKTOP_STARTUP_ID");
+    std::string line = "show";
+    if (token && *token && !std::strpbrk(token, "\r\n"))
+        line += std::string(" ") + token;
+    std::string reply;
+    CLineServer::Ask(instanceMutex.Folder() + "/" + instanceName + ".sock", line, reply);
 }
 
 bool CApplicationApp::StartUp(const std::vector<std::string>& arguments)
@@ -41,7 +58,7 @@ bool CApplicationApp::StartUp(const std::vector<std::string>& arguments)
     // Another instance holding the lock ends this one silently; no lock at
     // all ends it too, with a word why, as two copies could then run.
     bool alreadyRunning = false;
-    if (!instanceMutex.Create("Application_Q7K2X", alreadyRunning)) {
+    if (!instanceMutex.Create(instanceName, alreadyRunning)) {
         fprintf(stderr,
                 "zarnwell: cannot make the single-instance lock file in $XDG_RUNTIME_DIR or in the state folder "
                 "(%s), so it does not start; ZARNWELL_STATE_DIR chooses another state folder\n",
@@ -51,8 +68,21 @@ bool CApplicationApp::StartUp(const std::vector<std::string>& arguments)
     }
     if (alreadyRunning) {
         instanceMutex.Close();
-        return false; // silently: the running instance is not brought forward either
+        CallRunningInstance();
+        return false; // silently
     }
+    // Starting it again from the desktop's menu is how a user reaches a
+    // program whose tray icon cannot be seen: that start shows this one.
+    instanceDoor = std::make_unique<CLineServer>(
+        instanceMutex.Folder() + "/" + instanceName + ".sock", [this](std::string_view line) -> std::string {
+            if (!line.starts_with("show"))
+                return "error: unknown request";
+            if (secondStart)
+                secondStart(std::string(line.substr(std::min<size_t>(line.size(), 5))));
+            return "ok";
+        });
+    if (!instanceDoor->Start())
+        instanceDoor.reset();
 
     startHidden = 0;
     if (arguments.size() == 1 && arguments[0] == "hide")
@@ -68,6 +98,7 @@ bool CApplicationApp::StartUp(const std::vector<std::string>& arguments)
     osKind = systemInfo.osKind;
 
     if (osKind > 4 && !system.IsElevated()) {
+        instanceDoor.reset();
         instanceMutex.Close();
         system.RelaunchElevated(exePath, arguments, exeDir);
         return false;

@@ -1,10 +1,12 @@
 #pragma once
 
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "adapter/CAdapterWirelessZadidar.h"
+#include "platform/CLineServer.h"
 #include "platform/CNamedMutex.h"
 #include "shell/CLanguageCatalog.h"
 #include "shell/COperateCharacter.h"
@@ -43,6 +45,10 @@ public:
     // control socket), and the main window's loop, which returns on Exit.
     std::function<void()> startServices;
     std::function<void()> runMainWindow;
+    // A later start of the program asks this one to show its window, handing
+    // over the activation token its launcher gave it (empty when none). Runs
+    // on a thread of its own while the main window's loop may run.
+    std::function<void(const std::string& token)> secondStart;
     // The process's exit status: not 0 when start-up failed.
     int exitStatus = 0;
 
@@ -67,7 +73,12 @@ public:
     int startHidden = 0;
 
 private:
+    // Hands the start over to the instance that holds the lock.
+    void CallRunningInstance();
+
     CSystem& system;
+    // Where a later start finds this instance, beside the lock file.
+    std::unique_ptr<CLineServer> instanceDoor;
 };
 
 // The process's application object.

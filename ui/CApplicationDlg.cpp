@@ -68,6 +68,8 @@ bool CApplicationDlg::OnInitDialog()
     }
     noAdapterPanel.Create();
     UpdateTray(CTrayIcon::TrayAdd);
+    if (CMenu menu; tray.HostDrawsMenu() && LoadMenu(trayMenu, menu))
+        tray.SetHostMenu(menu, *this);
 
     minimiseButton.SetImages(app.skin.btnMinNormal, app.skin.btnMinMove, "");
     minimiseButton.Show(false);
@@ -90,13 +92,14 @@ bool CApplicationDlg::OnInitDialog()
 
     OnCommand(app.currentMode == ModeStation ? commandStationTab : commandSoftApTab);
 
-    // Off the visible area until the first tick decides what shows. A hidden
-    // start (at every login) maps nothing at all: a window shown off-screen
-    // still flashes in the task bar and takes the focus from what the user types.
+    // Made where it will show, and mapped only when the first tick decides
+    // what shows: a window mapped off the visible area flashes in the task
+    // bar and takes the focus, window managers pull it onto the screen
+    // wherever they like, and Xwayland may leave it off-screen for good.
     CRect area = CDesktop::WorkArea();
     CSize size = ClientSize();
-    Move({area.Right(), area.Bottom(), size.width, size.height});
-    visibleWhenModal = StartsShown();
+    Move({area.Right() - size.width - 80, area.y + 80, size.width, size.height});
+    visibleWhenModal = false;
     SetTimer(pollTimer, 2000ms);
     return true;
 }
@@ -167,9 +170,12 @@ void CApplicationDlg::OnClose()
 
 void CApplicationDlg::HideToTray()
 {
-    // Without a tray on the desktop a hidden window could never come back.
-    if (!CTrayIcon::Available())
+    // Without a tray on the desktop a hidden window could never come back;
+    // the task bar still brings back a minimised one.
+    if (!CTrayIcon::Available()) {
+        Minimise();
         return;
+    }
     Show(false);
     UpdateTray(CTrayIcon::TrayModify);
 }
@@ -261,6 +267,15 @@ void CApplicationDlg::OnTrayNotify(int mouseMessage)
     }
 }
 
+void CApplicationDlg::OnSecondStart(const std::string& activationToken)
+{
+    CUi::Instance().SetActivationToken(activationToken);
+    App().startHidden = 0;
+    // Before the first tick, that tick shows it.
+    if (!firstTick)
+        OnTrayNotify(CTrayIcon::LeftButtonDown);
+}
+
 void CApplicationDlg::OnTaskbarCreated()
 {
     CApplicationApp& app = App();
@@ -273,13 +288,11 @@ void CApplicationDlg::OnTaskbarCreated()
     noAdapterPanel.Show(false);
 }
 
-void CApplicationDlg::ShowMenu(int menuId)
+bool CApplicationDlg::LoadMenu(int menuId, CMenu& menu)
 {
     CApplicationApp& app = App();
-    CPoint at = CDesktop::CursorPos();
-    CMenu menu;
     if (!menu.Load(CUi::Instance().TemplateFolder(), menuId))
-        return;
+        return false;
     TranslateMenu(menu, app.language);
     // The windows' face, not the desktop's menu font.
     menu.font = CFont(app.settings.staticFontHeight, app.settings.staticFontWeight, app.settings.fontName);
@@ -288,6 +301,15 @@ void CApplicationDlg::ShowMenu(int menuId)
     menu.SetBitmap(commandWps, app.skin.menuWps);
     menu.SetBitmap(commandAbout, app.skin.menuAbout);
     menu.SetBitmap(commandInfoExit, app.skin.menuClose);
+    return true;
+}
+
+void CApplicationDlg::ShowMenu(int menuId)
+{
+    CPoint at = CDesktop::CursorPos();
+    CMenu menu;
+    if (!LoadMenu(menuId, menu))
+        return;
     Raise();
     menu.TrackPopup(*this, at);
 }
@@ -316,8 +338,18 @@ void CApplicationDlg::OnTimer(int timerId)
 
 void CApplicationDlg::OnPollTimer()
 {
-    if (tray.HostReturned())
+    switch (tray.FollowHost()) {
+    case CTrayIcon::HostBack:
         OnTaskbarCreated();
+        break;
+    case CTrayIcon::HostGone:
+        // Hidden into a tray that is gone, nothing would bring it back.
+        if (!IsVisible() && !noAdapterPanel.IsVisible() && !firstTick)
+            ShowForAdapterState(true);
+        break;
+    case CTrayIcon::HostSteady:
+        break;
+    }
     const int state = App().adapter.adapterState;
     if (state != App().shownAdapterState)
         FollowAdapterState(state);

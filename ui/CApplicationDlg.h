@@ -7,6 +7,7 @@
 #include "ui/TrayIconChoice.h"
 #include "ui/controls/CTButtonPicture.h"
 #include "ui/controls/CTButtonPng.h"
+#include "ui/framework/CMenu.h"
 #include "ui/framework/CTrayIcon.h"
 #include "ui/shared/CTDialog.h"
 #include "ui/softap/CChangeDlg.h"
@@ -37,11 +38,16 @@ public:
     void OnTrayNotify(int mouseMessage);
     // The desktop's tray came back (a restarted shell): the icon again.
     void OnTaskbarCreated();
+    // The program was started again: the window its state calls for comes
+    // forward, with the activation token of that start.
+    void OnSecondStart(const std::string& activationToken);
 
     void SelectTab(int tab);
     void ShowForAdapterState(bool show);
     bool UpdateTray(CTrayIcon::Operation operation);
     void ShowMenu(int menuId);
+    // The menu translated, with its entries' bitmaps.
+    bool LoadMenu(int menuId, CMenu& menu);
 
     CTButtonPng minimiseButton;
     CTButtonPng infoButton;

@@ -51,7 +51,10 @@ void CCardNoDlg::OnCommand(int commandId)
 
 void CCardNoDlg::OnClose()
 {
-    // Only the tray brings the panel back: without one it stays.
+    // Only the tray brings a hidden panel back: without one it goes to the
+    // task bar instead.
     if (CTrayIcon::Available())
         Show(false);
+    else
+        Minimise();
 }

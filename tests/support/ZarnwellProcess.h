@@ -80,6 +80,7 @@ public:
     void Signal(int signal) { kill(pid, signal); }
     void Terminate() { Signal(SIGTERM); }
     bool Running() { return pid > 0 && waitpid(pid, nullptr, WNOHANG) == 0; }
+    pid_t Pid() const { return pid; }
 
     std::string output;
 

@@ -58,7 +58,7 @@ TEST_F(ApplicationDlgTest, ReadyAtStartShowsTheMainWindowAtTheFirstTickTopMostFo
         EXPECT_FALSE(window.noAdapterPanel.IsVisible());
         EXPECT_TRUE(window.tray.IsAdded());
         EXPECT_EQ(window.tray.IconPath(), app->skin.trayStaDisconnect);
-        EXPECT_EQ(window.tray.Tooltip(), u"Application");
+        EXPECT_EQ(window.tray.Tooltip(), u"Kavlo Network Adapter");
     });
     Check(2498ms, [&] { EXPECT_TRUE(window.IsTopMost()); });
     Check(2500ms, [&] { EXPECT_FALSE(window.IsTopMost()); });
@@ -153,7 +153,7 @@ TEST_F(ApplicationDlgTest, HiddenStartShowsNothingButTheTrayIcon)
     Run(2500ms);
 }
 
-TEST_F(ApplicationDlgTest, WithoutATrayNoWindowHidesForGood)
+TEST_F(ApplicationDlgTest, WithoutATrayClosingMinimisesAndNoWindowHidesForGood)
 {
     ui->virtualTrayHost = false;
     app->adapter.adapterState = 3;
@@ -162,6 +162,9 @@ TEST_F(ApplicationDlgTest, WithoutATrayNoWindowHidesForGood)
         EXPECT_TRUE(MainShown());
         driver->Click(window.closeButton);
         EXPECT_TRUE(window.IsVisible());
+        EXPECT_TRUE(window.IsMinimised());
+        window.OnClose(); // as the window manager asks
+        EXPECT_TRUE(window.IsMinimised());
         app->adapter.adapterState = 0;
     });
     Check(4000ms, [&] {
@@ -169,8 +172,76 @@ TEST_F(ApplicationDlgTest, WithoutATrayNoWindowHidesForGood)
         EXPECT_TRUE(PanelShown());
         driver->Click(window.noAdapterPanel.closeButton);
         EXPECT_TRUE(PanelShown());
+        EXPECT_TRUE(window.noAdapterPanel.IsMinimised());
+        app->adapter.adapterState = 3;
+    });
+    Check(6000ms, [&] {
+        // Shown again, out of the task bar.
+        EXPECT_TRUE(MainShown());
+        EXPECT_FALSE(window.IsMinimised());
+    });
+    Run(6500ms);
+}
+
+TEST_F(ApplicationDlgTest, TopLevelWindowsAnnounceTheirOneSize)
+{
+    // A tiling compositor floats a window whose least and largest sizes are
+    // one; it stretches any other over the output, and the skin breaks.
+    app->adapter.adapterState = AdapterReady;
+    Check(2000ms, [&] {
+        app->adapter.adapterState = AdapterNone;
+        for (CWindow* window : std::initializer_list<CWindow*>{&this->window, &this->window.noAdapterPanel}) {
+            const CSize size{window->ScreenRect().width, window->ScreenRect().height};
+            EXPECT_EQ(driver->SizeLimits(*window), std::make_pair(size, size)) << window->Id();
+        }
+    });
+    Check(4000ms, [&] {
+        window.tray.Press(false); // placed and shown
+        ASSERT_TRUE(PanelShown());
+        const CSize size{window.noAdapterPanel.ScreenRect().width, window.noAdapterPanel.ScreenRect().height};
+        EXPECT_EQ(driver->SizeLimits(window.noAdapterPanel), std::make_pair(size, size));
     });
     Run(4500ms);
+}
+
+TEST_F(ApplicationDlgTest, DragsFromTheTitleTextAsFromTheBareTitleBar)
+{
+    app->adapter.adapterState = AdapterReady;
+    Check(2000ms, [&] {
+        const CRect text = window.title.Rect();
+        for (CPoint at : {CPoint{4, 4}, CPoint{text.x + 12, text.y + 6}}) {
+            const CRect before = window.ScreenRect();
+            driver->Press(window, at);
+            driver->MoveMouse(window, {at.x - 30, at.y + 20});
+            driver->Release(window, at); // where the pointer is over the moved window
+            EXPECT_EQ(window.ScreenRect().x, before.x - 30) << at.x;
+            EXPECT_EQ(window.ScreenRect().y, before.y + 20) << at.x;
+        }
+    });
+    Run(2500ms);
+}
+
+TEST_F(ApplicationDlgTest, TheTrayGoingAwayShowsTheWindowThatWasHiddenInIt)
+{
+    app->adapter.adapterState = AdapterReady;
+    app->startHidden = 1;
+    Check(2000ms, [&] {
+        EXPECT_FALSE(window.IsVisible());
+        ui->virtualTrayHost = false; // a panel restarting
+    });
+    Check(3998ms, [&] { EXPECT_FALSE(window.IsVisible()); });
+    Check(4000ms, [&] {
+        EXPECT_TRUE(MainShown());
+        ui->virtualTrayHost = true;
+    });
+    Check(6000ms, [&] {
+        // Back in the tray the restarted panel shows, as after any restart.
+        EXPECT_TRUE(window.tray.IsAdded());
+        EXPECT_FALSE(window.IsVisible());
+        ui->virtualTrayHost = false; // and that tray goes too
+    });
+    Check(8000ms, [&] { EXPECT_TRUE(MainShown()); });
+    Run(8500ms);
 }
 
 TEST_F(ApplicationDlgTest, RadioOffAtStartKeepsBothTabsDisabledThoughThePanelsAfterTheStationsAreMade)

@@ -137,6 +137,22 @@ TEST_F(PngFaceTest, BlocksTallerThanTheControlStartAtTheTop)
     }
 }
 
+TEST_F(PngFaceTest, OneLineALittleTallerThanItsControlKeepsItsDescenders)
+{
+    // The title bar's case: bold text in a control a few pixels shorter than the font's line.
+    panel.label.SetFont(18, u"Microsoft YaHei", 700);
+    panel.label.SetText(u"Network Adapter");
+    const CRect whole = Ink(driver->Grab(panel.label), white);
+    CFont font(18, 700, u"Microsoft YaHei");
+    CSurface scratch(1, 1, 0);
+    CPainter measure(scratch);
+    measure.SetFont(font);
+    const CRect r = panel.label.Rect();
+    panel.label.Move({r.x, r.y, r.width, measure.LineHeight() - 3});
+    const CRect fitted = Ink(driver->Grab(panel.label), white);
+    EXPECT_EQ(fitted.height, whole.height) << "line " << measure.LineHeight() << ", control " << r.height;
+}
+
 // Lines break at line feeds, then at blanks where a line would be wider than
 // the control; a word is broken only when it alone is wider, no line but the
 // first starts with a blank, and Chinese breaks between characters.

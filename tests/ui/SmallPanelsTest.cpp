@@ -130,7 +130,7 @@ TEST_F(SmallPanelsTest, NoAdapterPanelShowsTheStateAndItsCloseButtonOnlyHides)
     EXPECT_TRUE(panel.Exists());
 }
 
-TEST_F(SmallPanelsTest, NoAdapterPanelStaysWhenThereIsNoTrayToBringItBack)
+TEST_F(SmallPanelsTest, NoAdapterPanelGoesToTheTaskBarWhenThereIsNoTrayToBringItBack)
 {
     ui->virtualTrayHost = false;
     CCardNoDlg panel(nullptr);
@@ -138,8 +138,11 @@ TEST_F(SmallPanelsTest, NoAdapterPanelStaysWhenThereIsNoTrayToBringItBack)
     panel.Show(true);
     driver->Click(panel.closeButton);
     EXPECT_TRUE(panel.IsVisible());
+    EXPECT_TRUE(panel.IsMinimised());
+    panel.Raise();
     panel.OnClose(); // as the window manager asks
     EXPECT_TRUE(panel.IsVisible());
+    EXPECT_TRUE(panel.IsMinimised());
     ui->virtualTrayHost = true;
     panel.OnClose();
     EXPECT_FALSE(panel.IsVisible());

@@ -108,6 +108,11 @@ void CTPngFace::DrawText(CPainter& painter, Colour colour)
     if (row != Top && n * h <= H)
         y = row == Middle ? (H - n * h) / 2 : H - n * h;
     y = std::max(y, 0);
+    // A line a little taller than its control (a font with more leading than
+    // the skin was laid out for) gives up room above its capitals rather
+    // than its descenders.
+    if (n == 1 && h > H)
+        y = -std::min(h - H, h / 4);
     for (const std::u16string& line : lines) {
         int x = std::max(across(painter.TextWidth(line)), 0);
         painter.DrawText(x, y, line, colour);

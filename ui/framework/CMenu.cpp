@@ -9,6 +9,7 @@
 #include "platform/ProfileFile.h"
 #include "ui/framework/CUi.h"
 #include "ui/framework/CWindow.h"
+#include "ui/framework/MenuWidget.h"
 #include "ui/framework/QtBridge.h"
 #include "ui/framework/WindowHost.h"
 
@@ -17,12 +18,14 @@ namespace {
 CMenu* shownMenu = nullptr;
 QPointer<QMenu> shownWidget;
 
-void AddItems(QMenu& widget, CMenu& menu)
+} // namespace
+
+void AddMenuItems(QMenu& widget, const CMenu& menu)
 {
-    for (CMenu::Item& item : menu.items) {
+    for (const CMenu::Item& item : menu.items) {
         if (item.submenu) {
             QMenu* sub = widget.addMenu(ToQString(item.text));
-            AddItems(*sub, *item.submenu);
+            AddMenuItems(*sub, *item.submenu);
             continue;
         }
         if (item.id == 0) {
@@ -35,8 +38,6 @@ void AddItems(QMenu& widget, CMenu& menu)
             action->setIcon(QIcon(QString::fromStdString(item.bitmap))); // with name@2x beside it
     }
 }
-
-} // namespace
 
 bool CMenu::Load(const std::string& folder, int menuId)
 {
@@ -81,7 +82,7 @@ int CMenu::TrackPopup(CWindow& owner, CPoint screenPoint)
     QMenu widget(ownerWidget ? ownerWidget->window() : nullptr);
     if (!font.face.empty())
         widget.setFont(font.Data().font);
-    AddItems(widget, *this);
+    AddMenuItems(widget, *this);
     int chosen = 0;
     bool closed = false;
     QObject::connect(&widget, &QMenu::triggered, &widget, [&](QAction* action) { chosen = action->data().toInt(); });

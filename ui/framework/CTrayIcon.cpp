@@ -1,21 +1,53 @@
 #include "ui/framework/CTrayIcon.h"
 
+#include <utility>
+
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QGuiApplication>
+
 #include "ui/framework/CUi.h"
+#include "ui/framework/CWindow.h"
+#include "ui/framework/MenuWidget.h"
 #include "ui/framework/QtBridge.h"
 #include "ui/framework/TrayIconImpl.h"
+
+namespace {
+
+// The toolkit talks to a StatusNotifierItem host when a watcher is on the
+// session bus as its tray icon is made, and to an XEmbed tray otherwise.
+bool StatusNotifierWatcherRuns()
+{
+    QDBusConnection bus = QDBusConnection::sessionBus();
+    return bus.isConnected() && bus.interface() &&
+           bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+}
+
+} // namespace
 
 CTrayIcon::CTrayIcon(std::function<void(int)> callback) : impl(std::make_unique<Impl>()), callback(std::move(callback))
 {
     if (CUi* ui = CUi::Current(); ui && ui->VirtualTime())
         impl->standIn = std::make_unique<CTrayStandIn>(impl->icon);
+    else
+        hostDrawsMenu = StatusNotifierWatcherRuns();
     QObject::connect(&impl->icon, &QSystemTrayIcon::activated, &impl->icon,
                      [this](QSystemTrayIcon::ActivationReason reason) {
-                         if (!added || !this->callback)
+                         const int message = reason == QSystemTrayIcon::Trigger   ? LeftButtonDown
+                                             : reason == QSystemTrayIcon::Context ? RightButtonDown
+                                                                                   : 0;
+                         if (!added || !this->callback || message == 0)
                              return;
-                         if (reason == QSystemTrayIcon::Trigger)
-                             this->callback(LeftButtonDown);
-                         else if (reason == QSystemTrayIcon::Context)
-                             this->callback(RightButtonDown);
+                         if (!hostDrawsMenu) {
+                             this->callback(message);
+                             return;
+                         }
+                         // The host's Activate or ContextMenu call is answered
+                         // when this returns: a menu's loop must not hold it.
+                         CUi::Instance().Post([token = std::weak_ptr<int>(alive), this, message] {
+                             if (!token.expired() && added)
+                                 this->callback(message);
+                         });
                      });
 }
 
@@ -33,12 +65,13 @@ bool CTrayIcon::Available()
     return QSystemTrayIcon::isSystemTrayAvailable();
 }
 
-bool CTrayIcon::HostReturned()
+CTrayIcon::HostChange CTrayIcon::FollowHost()
 {
-    bool available = Available();
-    bool returned = available && !hostSeen;
-    hostSeen = available;
-    return returned;
+    const bool available = Available();
+    const bool seen = std::exchange(hostSeen, available);
+    if (available == seen)
+        return HostSteady;
+    return available ? HostBack : HostGone;
 }
 
 bool CTrayIcon::Update(Operation operation, const std::string& path, const std::u16string& text)
@@ -64,12 +97,31 @@ bool CTrayIcon::Update(Operation operation, const std::string& path, const std::
     impl->icon.setIcon(QIcon(QString::fromStdString(iconPath)));
     impl->icon.setToolTip(ToQString(tooltip));
     if (operation == TrayAdd) {
-        impl->icon.show();
+        // Without a StatusNotifierItem host the toolkit's tray is XEmbed's,
+        // which only X11 has: elsewhere (Wayland, the offscreen platform) it
+        // would only complain that the X11 tray signal is missing.
+        if (hostDrawsMenu || QGuiApplication::platformName() == QLatin1String("xcb"))
+            impl->icon.show();
         if (impl->standIn)
             impl->standIn->show();
         added = true;
     }
     return true;
+}
+
+void CTrayIcon::SetHostMenu(const CMenu& menu, CWindow& owner)
+{
+    impl->hostMenu = std::make_unique<QMenu>();
+    AddMenuItems(*impl->hostMenu, menu);
+    QObject::connect(impl->hostMenu.get(), &QMenu::triggered, impl->hostMenu.get(),
+                     [target = &owner, window = owner.Token()](QAction* action) {
+                         const int chosen = action->data().toInt();
+                         CUi::Instance().Post([target, window, chosen] {
+                             if (!window.expired())
+                                 target->OnCommand(chosen);
+                         });
+                     });
+    impl->icon.setContextMenu(impl->hostMenu.get());
 }
 
 CSurface CTrayIcon::Picture(int size) const

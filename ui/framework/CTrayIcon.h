@@ -6,6 +6,9 @@
 
 #include "ui/framework/CSurface.h"
 
+class CMenu;
+class CWindow;
+
 // The notification-area icon. Update adds, modifies or deletes it with an
 // icon file and a tooltip (at most 63 characters); a press on it reaches the
 // callback as the mouse message (left or right button down).
@@ -27,12 +30,22 @@ public:
     bool Update(Operation operation, const std::string& iconPath, const std::u16string& tooltip);
 
     static bool Available();
-    // True once each time the desktop's tray came back after it was gone
-    // (a restarted shell), as seen at the calls.
-    bool HostReturned();
+    // How the desktop's tray changed since the last call: gone (a panel
+    // restarting, a tray extension switched off) or back (a restarted shell).
+    enum HostChange { HostSteady, HostGone, HostBack };
+    HostChange FollowHost();
     bool IsAdded() const { return added; }
     const std::string& IconPath() const { return iconPath; }
     const std::u16string& Tooltip() const { return tooltip; }
+    // A StatusNotifierItem host (KDE Plasma, GNOME's AppIndicator extension,
+    // swaybar, waybar) draws the item's menu itself, from what the item
+    // exports over DBusMenu; an XEmbed tray leaves the menu to the program.
+    // Decided once, as the toolkit decides which tray it talks to.
+    bool HostDrawsMenu() const { return hostDrawsMenu; }
+    // The menu such a host draws: `menu`'s entries, a choice going to
+    // `owner`'s OnCommand.
+    void SetHostMenu(const CMenu& menu, CWindow& owner);
+
     // The icon as a tray of `size` pixels draws it.
     CSurface Picture(int size) const;
 
@@ -47,6 +60,9 @@ private:
     std::function<void(int)> callback;
     bool added = false;
     bool hostSeen = true;
+    bool hostDrawsMenu = false;
+    // Posted presses check it: the icon may be gone when they run.
+    std::shared_ptr<int> alive = std::make_shared<int>();
     std::string iconPath;
     std::u16string tooltip;
 };

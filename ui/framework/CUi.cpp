@@ -151,7 +151,20 @@ CUi::~CUi()
 void CUi::SetApplicationIdentity(std::u16string_view productName, const std::string& iconPath)
 {
     QGuiApplication::setApplicationDisplayName(ToQString(productName));
+    // A StatusNotifierItem's title is the application's name, shown where a
+    // tray lists its hidden items; the X11 window class keeps the
+    // executable's name as its instance, which desktops match entries by.
+    QCoreApplication::setApplicationName(ToQString(productName));
     QApplication::setWindowIcon(QIcon(QString::fromStdString(iconPath)));
+}
+
+void CUi::SetActivationToken(const std::string& token)
+{
+    // Qt's Wayland client takes it from XDG_ACTIVATION_TOKEN when a window
+    // asks to be activated (Qt newer than Debian 12's 6.4, which leaves
+    // the focus to the compositor).
+    if (!token.empty() && QGuiApplication::platformName() == QLatin1String("wayland"))
+        qputenv("XDG_ACTIVATION_TOKEN", QByteArray::fromStdString(token));
 }
 
 CUi& CUi::Instance()

@@ -38,6 +38,10 @@ public:
     // `productName`, which a window without a title of its own shows alone.
     void SetApplicationIdentity(std::u16string_view productName, const std::string& iconPath);
 
+    // The launcher's token of a later start, for the next window raised:
+    // on Wayland the compositor gives the focus only with one.
+    void SetActivationToken(const std::string& token);
+
     static CUi& Instance();
     // The instance, or null when there is none (objects outliving it).
     static CUi* Current();

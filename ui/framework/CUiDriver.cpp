@@ -338,3 +338,11 @@ std::string CUiDriver::AccessibleTree(CWindow& window)
     QWidget* widget = WidgetOf(window);
     return widget ? Describe(QAccessible::queryAccessibleInterface(widget), 0) : std::string();
 }
+
+std::pair<CSize, CSize> CUiDriver::SizeLimits(CWindow& window)
+{
+    QWidget* widget = WidgetOf(window);
+    if (!widget)
+        return {};
+    return {{widget->minimumWidth(), widget->minimumHeight()}, {widget->maximumWidth(), widget->maximumHeight()}};
+}

@@ -53,6 +53,8 @@ public:
     void PressKey(CWindow& window, int key);
 
     CSurface Grab(CWindow& window);
+    // The least and the largest size the window tells the window system.
+    std::pair<CSize, CSize> SizeLimits(CWindow& window);
 
     // The window as a screen reader meets it: one line per element shown,
     // its role, its name in quotes, "selected" and "disabled" when it is, each child two

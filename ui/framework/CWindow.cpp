@@ -87,6 +87,8 @@ bool CWindow::CreateWindow(CWindow* parentWindow, int controlId, const std::stri
     host->link->owner = this;
     host->widget = widget;
     kind->Place(*widget, rect);
+    if (topLevel)
+        widget->setFixedSize(rect.width, rect.height);
     SetText(text);
     if (!accessibleName.empty())
         widget->setAccessibleName(ToQString(accessibleName));
@@ -200,8 +202,14 @@ CSize CWindow::ClientSize() const
 
 void CWindow::Move(const CRect& rect)
 {
-    if (Exists())
-        host->widget->setGeometry(ToQRect(rect));
+    if (!Exists())
+        return;
+    // A top-level window's skin has one size, told to the window system as
+    // its least and largest (also as it is made): tiling compositors (sway)
+    // then float it instead of stretching it over the output.
+    if (host->widget->isWindow())
+        host->widget->setFixedSize(rect.width, rect.height);
+    host->widget->setGeometry(ToQRect(rect));
 }
 
 void CWindow::SetFocus()
@@ -221,9 +229,28 @@ void CWindow::Raise()
 {
     if (!Exists())
         return;
+    if (host->widget->isMinimized())
+        host->widget->showNormal();
     host->widget->raise();
     host->widget->activateWindow();
     RaiseOwnedWindows(host->widget);
+}
+
+void CWindow::SetMouseTransparent(bool transparent)
+{
+    if (Exists())
+        host->widget->setAttribute(Qt::WA_TransparentForMouseEvents, transparent);
+}
+
+void CWindow::Minimise()
+{
+    if (Exists() && host->widget->isWindow())
+        host->widget->showMinimized();
+}
+
+bool CWindow::IsMinimised() const
+{
+    return Exists() && host->widget->isMinimized();
 }
 
 void CWindow::SetTopMost(bool topMost)

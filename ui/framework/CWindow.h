@@ -64,7 +64,14 @@ public:
     void Move(const CRect& rect);
     void SetFocus();
     bool HasFocus() const;
+    // Presses and moves go to the window beneath, as they pass a Windows
+    // static that does not notify its parent.
+    void SetMouseTransparent(bool transparent);
+    // Brings the window to the front, out of the task bar when minimised.
     void Raise();
+    // Into the task bar, where the desktop keeps a way back to it.
+    void Minimise();
+    bool IsMinimised() const;
     // Keeps the window above all others until cleared.
     void SetTopMost(bool topMost);
     bool IsTopMost() const;

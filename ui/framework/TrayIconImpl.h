@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QMenu>
 #include <QMouseEvent>
 #include <QSystemTrayIcon>
 #include <QWidget>
@@ -37,4 +38,5 @@ private:
 struct CTrayIcon::Impl {
     QSystemTrayIcon icon;
     std::unique_ptr<CTrayStandIn> standIn;
+    std::unique_ptr<QMenu> hostMenu;
 };

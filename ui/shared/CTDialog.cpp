@@ -60,6 +60,8 @@ void CTDialog::InitSkinnedWindow(const std::string& backgroundFile)
         return;
     ApplyTextStyle(title, app.settings.textBlackColor, app.settings);
     title.SetFont(app.settings.staticFontHeight, app.settings.fontName, 700);
+    // The title bar drags from its text too.
+    title.SetMouseTransparent(true);
     SetCloseButtonImages(closeButton, app.skin);
     closeButton.SetAccessibleName(app.language.Text(u"Close"));
 }
