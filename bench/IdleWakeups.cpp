@@ -2,7 +2,10 @@
 // its tray icon under a private Xvfb with trayer as the tray host, left alone
 // for a minute, all in the same run and side by side:
 //
-//   zarnwell_bench_idle [ROUNDS]         default 1; figures are the medians
+//   zarnwell_bench_idle [ROUNDS [BIN]]   default 1; figures are the medians
+//
+// BIN, another build's bin folder, adds its Zarnwell beside this one on both
+// backends, so a change is measured against its predecessor in the same run.
 //
 //   - Zarnwell ("hide") on the simulated adapter (the shipped world);
 //   - Zarnwell ("hide") on the NetworkManager backend, over the NetworkManager
@@ -190,6 +193,12 @@ int main(int argc, char** argv)
         {"nm-applet", {"/usr/bin/nm-applet"}, {"GSETTINGS_BACKEND=memory", "NO_AT_BRIDGE=1"}},
         {"wpa_gui", {"/usr/sbin/wpa_gui", "-t", "-q", "-p", control, "-i", "wired0"}, {}},
     };
+    if (argc > 2)
+        for (const char* backend : {"simulated", "networkmanager"})
+            cases.push_back({std::string("Zarnwell from ") + argv[2] + ", " + backend,
+                             {std::string(argv[2]) + "/zarnwell", "hide"},
+                             {std::string("ZARNWELL_BACKEND=") + backend}});
+    const size_t wpaGui = 3; // its place in `cases`
     std::vector<Figures> figures(cases.size());
 
     for (int round = 1; round <= rounds; ++round) {
@@ -238,7 +247,7 @@ int main(int argc, char** argv)
             figures[i].preempted.push_back(preempted);
             figures[i].cpuMs.push_back(cpuMs);
         }
-        const pid_t gui = programs.back()->Pid();
+        const pid_t gui = programs[wpaGui]->Pid();
         programs.clear();
         // wpa_gui's end of its control connection, which a killed wpa_gui leaves behind.
         for (const auto& entry : std::filesystem::directory_iterator("/tmp"))
