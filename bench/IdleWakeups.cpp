@@ -130,6 +130,18 @@ std::string FreeDisplay()
             return ":" + std::to_string(n);
 }
 
+// The lock file and socket a killed Xvfb leaves, removed after it (declared
+// before it, so it goes after it).
+struct CDisplayFiles {
+    std::string number;
+    ~CDisplayFiles()
+    {
+        std::error_code ignored;
+        std::filesystem::remove("/tmp/.X" + number + "-lock", ignored);
+        std::filesystem::remove("/tmp/.X11-unix/X" + number, ignored);
+    }
+};
+
 // The device linked by nmcli, as NetworkManager's own clients link it; the
 // test NetworkManager moves on only when its clock is advanced.
 void LinkStation(CFakeNetworkManager& networkManager, const CTempDir& folder)
@@ -158,6 +170,7 @@ int main(int argc, char** argv)
     if (mkdir("/tmp/.X11-unix", 01777) == 0)
         chmod("/tmp/.X11-unix", 01777);
     const std::string display = FreeDisplay();
+    CDisplayFiles displayFiles{display.substr(1)};
     CSpawnedProcess xvfb({"/usr/bin/Xvfb", display, "-screen", "0", "1024x768x24", "-nolisten", "tcp"},
                          {"PATH=/usr/bin:/bin"}, work.File("xvfb.log"));
     {
