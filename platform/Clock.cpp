@@ -1,5 +1,16 @@
 #include "platform/Clock.h"
 
+void CClock::CMutex::lock()
+{
+    // A holder keeps it for a few instructions (no wake-up leaves while it is
+    // held), so a thread that finds it taken, often one just woken, tries
+    // again for a moment rather than sleeping to be woken once more.
+    for (int attempt = 0; attempt < 200; ++attempt)
+        if (mutex.try_lock())
+            return;
+    mutex.lock();
+}
+
 void CClock::CMutex::unlock()
 {
     if (wakeups.empty()) {

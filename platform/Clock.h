@@ -23,7 +23,7 @@ public:
     // instead of blocking on it once more. Meets Lockable.
     class CMutex {
     public:
-        void lock() { mutex.lock(); }
+        void lock();
         bool try_lock() { return mutex.try_lock(); }
         void unlock();
         // With the mutex held: posts `wakeup` when the holder releases it.
