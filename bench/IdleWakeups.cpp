@@ -28,6 +28,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -155,6 +156,12 @@ void LinkStation(CFakeNetworkManager& networkManager, const CTempDir& folder)
     wakeups.Exit(nmcli.Pid());
     wakeups.Until([&] { return !nmcli.Running(); }, 20s);
     networkManager.AdvanceTime(10s);
+    // NM_STATE_CONNECTED_LOCAL (50) and above: a connection is active.
+    const auto state = networkManager.Get<uint32_t>("/org/freedesktop/NetworkManager",
+                                                    "org.freedesktop.NetworkManager", "State");
+    if (state < 50)
+        std::fprintf(stderr, "the stick did not link (NetworkManager's state %u), see %s\n", state,
+                     folder.File("nmcli.log").c_str());
 }
 
 } // namespace
