@@ -4,6 +4,7 @@
 
 #include "adapter/driver_library/DeviceBroadcast.h"
 #include "platform/Clock.h"
+#include "platform/ThreadName.h"
 
 using namespace std::chrono_literals;
 
@@ -44,6 +45,15 @@ CAdapterWirelessZadidar::~CAdapterWirelessZadidar()
         StopWorker(static_cast<WorkerSlot>(slot));
 }
 
+namespace {
+
+// The workers' names as the system shows them, in slot order.
+const char* const WorkerNames[CAdapterWirelessZadidar::WorkerSlotCount] = {
+    "ticker",  "device watch",  "button watch", "station mode", "softap mode", "auto connect",
+    "connect", "softap config", "wps",          "survey",       "radio",       "softap retry"};
+
+} // namespace
+
 void CAdapterWirelessZadidar::StartWorker(WorkerSlot slot, std::function<void()> body)
 {
     std::lock_guard lock(*slotLocks[slot]);
@@ -51,7 +61,10 @@ void CAdapterWirelessZadidar::StartWorker(WorkerSlot slot, std::function<void()>
     // A worker still running while the object goes away (the survey handing
     // over an automatic connect) must not start another.
     if (!destroying)
-        workers[slot].Start(clock, std::move(body));
+        workers[slot].Start(clock, [name = WorkerNames[slot], body = std::move(body)] {
+            NameThisThread(name);
+            body();
+        });
 }
 
 void CAdapterWirelessZadidar::StopWorker(WorkerSlot slot)

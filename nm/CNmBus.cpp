@@ -9,6 +9,7 @@
 
 
 #include "nm/BusConnection.h"
+#include "platform/ThreadName.h"
 
 CNmBus::CNmBus(CClock& clock, std::string address)
     : clock(clock), address(std::move(address)), work(clock, CEvent::AutoReset)
@@ -98,6 +99,7 @@ void CNmBus::Post(Job job)
 
 void CNmBus::Loop()
 {
+    NameThisThread("nm bus");
     for (;;) {
         work.Wait();
         Drain();
@@ -156,6 +158,7 @@ void CNmBus::Drain()
 
 void CNmBus::Watch()
 {
+    NameThisThread("nm bus watch");
     pollfd fds[2] = {{busFd, POLLIN, 0}, {stopFd, POLLIN, 0}};
     for (;;) {
         fds[0].revents = fds[1].revents = 0;

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <utility>
 
+#include "platform/ThreadName.h"
+
 
 namespace {
 
@@ -121,6 +123,7 @@ bool CLineServer::Start()
 
 void CLineServer::Serve()
 {
+    NameThisThread("control socket");
     for (;;) {
         pollfd fds[2] = {{listener, POLLIN, 0}, {wake[0], POLLIN, 0}};
         if (poll(fds, 2, -1) < 0) {

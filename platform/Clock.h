@@ -2,8 +2,12 @@
 
 #include <chrono>
 #include <functional>
+#include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
+
+#include "platform/Wakeup.h"
 
 using Ms = std::chrono::milliseconds;
 
@@ -14,17 +18,33 @@ using Ms = std::chrono::milliseconds;
 // written under Mutex() and followed by NotifyLocked().
 class CClock {
 public:
+    // The mutex the waits share. A wake-up queued while it is held reaches its
+    // wait once it is released, so the woken thread finds the mutex free
+    // instead of blocking on it once more. Meets Lockable.
+    class CMutex {
+    public:
+        void lock();
+        bool try_lock() { return mutex.try_lock(); }
+        void unlock();
+        // With the mutex held: posts `wakeup` when the holder releases it.
+        void PostOnUnlock(std::shared_ptr<CWakeup> wakeup) { wakeups.push_back(std::move(wakeup)); }
+
+    private:
+        std::mutex mutex;
+        std::vector<std::shared_ptr<CWakeup>> wakeups; // guarded by mutex
+    };
+
     virtual ~CClock() = default;
 
     // Milliseconds since the clock's own epoch.
     virtual Ms Now() = 0;
 
-    std::mutex& Mutex() { return mutex; }
+    CMutex& Mutex() { return mutex; }
 
     // Waits with `lock` (on Mutex()) held until `ready()` holds or `deadline`
     // passes; no deadline waits for ever. Returns ready(). A worker thread that
     // has been marked for termination unwinds from here.
-    virtual bool WaitLocked(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready,
+    virtual bool WaitLocked(std::unique_lock<CMutex>& lock, const std::function<bool()>& ready,
                             std::optional<Ms> deadline) = 0;
 
     // Wakes waiters so they re-check their predicates. Call with Mutex() held.
@@ -40,5 +60,5 @@ public:
     void Sleep(Ms duration);
 
 protected:
-    std::mutex mutex;
+    CMutex mutex;
 };

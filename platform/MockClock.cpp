@@ -14,7 +14,7 @@ Ms CMockClock::Now()
     return now;
 }
 
-bool CMockClock::WaitLocked(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready,
+bool CMockClock::WaitLocked(std::unique_lock<CMutex>& lock, const std::function<bool()>& ready,
                             std::optional<Ms> deadline)
 {
     return Wait(lock, ready, deadline, false);
@@ -26,7 +26,7 @@ void CMockClock::FastForwardBy(Ms duration)
     Wait(lock, [] { return false; }, now + duration, true);
 }
 
-bool CMockClock::Wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready,
+bool CMockClock::Wait(std::unique_lock<CMutex>& lock, const std::function<bool()>& ready,
                       std::optional<Ms> deadline, bool idle)
 {
     const CWorkerThread::Control* self = CWorkerThread::Current();

@@ -16,7 +16,7 @@
 class CMockClock final : public CClock {
 public:
     Ms Now() override;
-    bool WaitLocked(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready,
+    bool WaitLocked(std::unique_lock<CMutex>& lock, const std::function<bool()>& ready,
                     std::optional<Ms> deadline) override;
     void NotifyLocked() override;
     void ThreadCreated() override;
@@ -42,7 +42,7 @@ private:
         bool idleWoken; // an idle waiter leaves only when an idle pass woke it
     };
 
-    bool Wait(std::unique_lock<std::mutex>& lock, const std::function<bool()>& ready,
+    bool Wait(std::unique_lock<CMutex>& lock, const std::function<bool()>& ready,
               std::optional<Ms> deadline, bool idle);
     void Block(Waiter& w);
     void Wake(Waiter& w);
@@ -52,5 +52,5 @@ private:
     int participants = 0;
     int blocked = 0;
     std::list<Waiter*> waiters;
-    std::condition_variable changed;
+    std::condition_variable_any changed;
 };

@@ -7,6 +7,8 @@
 #include <sys/wait.h>
 #include <thread>
 
+#include "platform/ThreadName.h"
+
 extern char** environ;
 
 bool SpawnDetached(const std::vector<std::string>& argv, const std::string& workDir, bool quiet, pid_t& pid)
@@ -41,6 +43,7 @@ bool SpawnDetached(const std::vector<std::string>& argv, const std::string& work
     if (result != 0)
         return false;
     std::thread([child = pid] {
+        NameThisThread("reaper");
         while (waitpid(child, nullptr, 0) < 0 && errno == EINTR) {
         }
     }).detach();

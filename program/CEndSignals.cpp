@@ -3,6 +3,8 @@
 #include <pthread.h>
 #include <signal.h>
 
+#include "platform/ThreadName.h"
+
 namespace {
 
 sigset_t EndSignals()
@@ -26,6 +28,7 @@ void CEndSignals::Block()
 CEndSignals::CEndSignals(std::function<void(int)> onSignal) : onSignal(std::move(onSignal))
 {
     thread = std::thread([this] {
+        NameThisThread("end signals");
         const sigset_t set = EndSignals();
         for (;;) {
             int signal = 0;

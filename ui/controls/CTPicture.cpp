@@ -4,6 +4,7 @@
 #include <fstream>
 
 #include "ui/framework/CPainter.h"
+#include "platform/ThreadName.h"
 #include "ui/framework/CUi.h"
 
 namespace {
@@ -232,7 +233,10 @@ void CTPicture::Play()
         stopRequested = false;
         if (!stopEvent)
             stopEvent = std::make_unique<CEvent>(CUi::Instance().Clock(), CEvent::ManualReset);
-        playThread.Start(CUi::Instance().Clock(), [this] { Animate(); });
+        playThread.Start(CUi::Instance().Clock(), [this] {
+            NameThisThread("animation");
+            Animate();
+        });
         return;
     }
     {
