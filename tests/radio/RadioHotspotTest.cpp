@@ -80,7 +80,9 @@ TEST_F(RadioHotspotTest, PhonesWithTheKeyJoinLeaseAndGoOutThroughThePcAndTheList
     CRadioPhone stranger(lab, radios, "stranger");
     std::future<Joined> joined, refused;
     At(0ms, [&] {
-        When("the SoftAP tab", [&] { return window->softApTabButton.IsEnabled(); }, 60s, [&] {
+        // Shown once the first tick has decided what shows: only then can a person click it.
+        auto tabAtHand = [&] { return window->softApTabButton.IsVisible() && window->softApTabButton.IsEnabled(); };
+        When("the SoftAP tab", tabAtHand, 60s, [&] {
             StartSpan();
             ShiftToSoftAp();
             When("the shift's end", [&] { return !ShiftRunning(); }, 240s, [&] {
