@@ -190,7 +190,7 @@ TEST_F(DesktopsTest, TheTrayGoingAwayWhileTheWindowIsHiddenShowsIt)
         EXPECT_TRUE(CXDisplay::Until([&] { return MainWindow(program->Pid()).has_value(); }, 5s))
             << "hidden in a tray that is gone, nothing brings the window back";
         program->Terminate();
-        EXPECT_EQ(program->WaitForExit(), 0);
+        EXPECT_EQ(program->WaitForExit(), 0) << program->output;
     }
 }
 
@@ -289,7 +289,7 @@ TEST_F(WaylandTest, AWaylandClientWithoutATraySaysSoOnceWithoutToolkitWarningsAn
     EXPECT_EQ(second->output, "");
     EXPECT_TRUE(first->Running());
     first->Terminate();
-    EXPECT_EQ(first->WaitForExit(), 0);
+    EXPECT_EQ(first->WaitForExit(), 0) << first->output;
     // Qt's X11 tray, made on Wayland, complained of a signal only X11 has.
     EXPECT_EQ(first->output.find("QObject::connect"), std::string::npos) << first->output;
     const std::string said = "no StatusNotifierItem host";

@@ -18,11 +18,16 @@
 
 // A process a test starts with exactly the environment `env` ("NAME=value"),
 // its standard output and error read together; it is ended (SIGKILL) when
-// this object goes, if it has not ended by itself.
+// this object goes, if it has not ended by itself. The sanitizers' settings
+// of the test's own run go along, so that a sanitizer build judges the child
+// as it judges the test.
 class CChildProcess {
 public:
     CChildProcess(std::string exe, const std::vector<std::string>& args, std::vector<std::string> env)
     {
+        for (const char* name : {"ASAN_OPTIONS", "LSAN_OPTIONS", "UBSAN_OPTIONS", "TSAN_OPTIONS"})
+            if (const char* value = std::getenv(name))
+                env.push_back(std::string(name) + "=" + value);
         std::vector<char*> envp, argv{exe.data()};
         for (std::string& e : env)
             envp.push_back(e.data());
