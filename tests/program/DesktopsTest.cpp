@@ -250,7 +250,7 @@ TEST_P(StatusNotifierTrayTest, TheHostDrawsTheTrayMenuAndItsCallsAreAnsweredAtOn
     EXPECT_TRUE(CXDisplay::Until([&] { return x.Windows(program->Pid()).size() >= 2; }, 5s));
     EXPECT_TRUE(program->Running());
     program->Terminate();
-    EXPECT_EQ(program->WaitForExit(), 0);
+    EXPECT_EQ(program->WaitForExit(), 0) << program->output;
 }
 
 // Weston headless, as GNOME's Wayland session is without a tray extension:
@@ -334,7 +334,7 @@ TEST(SwayTest, ATilingCompositorFloatsTheWindowAtItsOwnSize)
     EXPECT_TRUE(CXDisplay::Until([&] { return (held = sway.Holds("zarnwell")) == "floating_con 275x455"; }, 10s))
         << held << "\n" << program.output;
     program.Terminate();
-    EXPECT_EQ(program.WaitForExit(), 0);
+    EXPECT_EQ(program.WaitForExit(), 0) << program.output;
 }
 
 INSTANTIATE_TEST_SUITE_P(Languages, StatusNotifierTrayTest,

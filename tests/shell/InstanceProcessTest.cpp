@@ -36,7 +36,7 @@ TEST(InstanceProcessTest, ACrashedInstanceNeverBlocksTheNext)
     CZarnwellProcess next(home, {});
     EXPECT_TRUE(next.WaitForOutput(Running)) << next.output;
     next.Terminate();
-    EXPECT_EQ(next.WaitForExit(), 0);
+    EXPECT_EQ(next.WaitForExit(), 0) << next.output;
 }
 
 TEST(InstanceProcessTest, WithoutAnyPlaceForTheLockItEndsWithAMessageAndAFailure)
