@@ -8,6 +8,8 @@
 
 #include <stdexcept>
 
+#include "tests/support/Wakeups.h"
+
 CSpawnedProcess::CSpawnedProcess(const std::vector<std::string>& argv, const std::vector<std::string>& env,
                                  const std::string& logFile)
 {
@@ -46,6 +48,17 @@ bool CSpawnedProcess::Running()
         return false;
     }
     return true;
+}
+
+void CSpawnedProcess::End(std::chrono::milliseconds limit)
+{
+    if (pid <= 0)
+        return;
+    CWakeups wakeups;
+    wakeups.Exit(pid);
+    kill(pid, SIGTERM);
+    wakeups.Until([&] { return !Running(); }, limit);
+    Kill();
 }
 
 void CSpawnedProcess::Kill()

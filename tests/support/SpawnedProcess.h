@@ -2,6 +2,7 @@
 
 #include <sys/types.h>
 
+#include <chrono>
 #include <string>
 #include <vector>
 
@@ -20,6 +21,8 @@ public:
     // False once the process has ended, by itself or killed.
     bool Running();
     void Kill();
+    // Asks it to end (SIGTERM) and waits for that, at most `limit`; then kills it.
+    void End(std::chrono::milliseconds limit);
 
 private:
     pid_t pid = -1;

@@ -56,12 +56,8 @@ CSway::CSway()
 
 CSway::~CSway()
 {
-    if (!compositor)
-        return;
-    CWakeups wakeups;
-    wakeups.Exit(compositor->Pid());
-    kill(compositor->Pid(), SIGTERM);
-    wakeups.Until([&] { return !compositor->Running(); }, std::chrono::seconds(5));
+    if (compositor)
+        compositor->End(std::chrono::seconds(5));
 }
 
 std::string CSway::Holds(const std::string& appId)

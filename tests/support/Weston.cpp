@@ -59,11 +59,7 @@ CWeston::CWeston(bool xwayland)
 
 CWeston::~CWeston()
 {
-    if (!compositor)
-        return;
     // Asked to end, it ends its Xwayland and removes its sockets first.
-    CWakeups wakeups;
-    wakeups.Exit(compositor->Pid());
-    kill(compositor->Pid(), SIGTERM);
-    wakeups.Until([&] { return !compositor->Running(); }, std::chrono::seconds(5));
+    if (compositor)
+        compositor->End(std::chrono::seconds(5));
 }
