@@ -3,13 +3,18 @@
 // A network's security as the windows name it (SecurityKindName): read from
 // its survey record (GetSecurityKind) or its link, and asked for in a
 // NetworkDescription (None, WEP, WPA-PSK or WPA2-PSK).
+//
+// WPA and WPA2 are the 802.1X (enterprise) networks; WPA3-SAE and Enhanced Open
+// are joined only where the driver library says it can (RT_GetSecuritySupport).
 enum SecurityKind {
     KindNone = 0,
-    KindUnknown = 1, // secured in a way no profile holds (WPA3's SAE, OWE, 802.1X alone)
+    KindUnknown = 1, // secured in a way no profile holds
     KindWep = 2,
     KindWpaPsk = 3,
     KindWpa2Psk = 4,
     KindWpaMixedPsk = 5, // WPA-PSK and WPA2-PSK both
     KindWpa = 6,
     KindWpa2 = 7,
+    KindWpa3Sae = 8, // WPA3-Personal alone; with WPA2-PSK beside it the network is KindWpa2Psk
+    KindOwe = 9,     // Enhanced Open: encrypted, no key
 };

@@ -151,6 +151,11 @@ bool CNmDriverLibrary::RT_IsRadioSystemWide()
     return true;
 }
 
+uint32_t CNmDriverLibrary::RT_GetSecuritySupport()
+{
+    return SupportsSae | SupportsOwe | SupportsEnterprise;
+}
+
 bool CNmDriverLibrary::RT_Get_HW_PBCStatus()
 {
     // A USB stick's own WPS button has no interface on Linux.

@@ -65,6 +65,12 @@ bool CSimDriverLibrary::RT_IsRadioSystemWide()
     return false;
 }
 
+uint32_t CSimDriverLibrary::RT_GetSecuritySupport()
+{
+    // The stick knows only the kinds of its time.
+    return 0;
+}
+
 bool CSimDriverLibrary::RT_Get_HW_PBCStatus()
 {
     auto w = world.Lock();

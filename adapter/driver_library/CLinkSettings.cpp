@@ -83,6 +83,7 @@ void CLinkSettings::ForgetWpaKeys()
     passphrase.reset();
     pmk.reset();
     handedOver.reset();
+    eap.reset();
 }
 
 void CLinkSettings::SetPassphrase(std::string_view text)
@@ -146,7 +147,20 @@ LinkSecurity CLinkSettings::Security(bool infrastructure) const
         security.sharedKey = shared;
     };
     if (ieee8021x != 0) {
-        security.suite = SuiteUnknown;
+        security.suite = infrastructure && authMode == AuthModeEap && eap ? SuiteEnterprise : SuiteUnknown;
+        if (security.suite == SuiteEnterprise) {
+            security.eap = eap;
+            security.cipher = CipherAes;
+            security.passphrase.reset();
+            security.pmk.reset();
+        }
+    } else if (infrastructure && (authMode == AuthModeSae || authMode == AuthModeOwe)) {
+        security.suite = authMode == AuthModeSae ? SuiteSae : SuiteOwe;
+        security.cipher = CipherAes;
+        if (security.suite == SuiteOwe) {
+            security.passphrase.reset();
+            security.pmk.reset();
+        }
     } else if (!infrastructure) {
         // No authentication exchange between ad hoc peers: WEP is always open system.
         if (authMode == 0) {
@@ -208,6 +222,9 @@ LinkSecurityInfo SecurityInfoOf(const LinkSecurity& security, uint32_t cipher)
     case SuiteWpaPsk: return {encryption, 4};
     case SuiteWpa2Psk: return {encryption, 7};
     case SuiteWpaNone: return {encryption, 5};
+    case SuiteSae: return {6, AuthModeSae};
+    case SuiteOwe: return {6, AuthModeOwe};
+    case SuiteEnterprise: return {6, AuthModeEap};
     default: return {};
     }
 }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "adapter/driver_library/EapSettings.h"
 #include "adapter/driver_library/Records.h"
 
 // What a link runs, in the terms of 802.11 rather than of the library's numbers.
@@ -15,7 +16,11 @@ enum LinkSuite {
     SuiteWpaPsk,
     SuiteWpa2Psk,
     SuiteWpaNone, // ad hoc WPA: one group key for every peer
-    SuiteUnknown, // a number the library does not define, or 802.1X, which nothing here authenticates
+    SuiteUnknown, // a number the library does not define, or 802.1X without its settings
+    // Beyond the chip maker's library (RT_GetSecuritySupport):
+    SuiteSae,        // WPA3-Personal: the passphrase, AES
+    SuiteOwe,        // Enhanced Open: no key, AES
+    SuiteEnterprise, // 802.1X with its EAP settings
 };
 
 // The security a link is configured with, decoded once for every backend:
@@ -42,6 +47,8 @@ struct LinkSecurity {
         std::array<uint8_t, 32> pmk{};
     };
     std::optional<HandedOver> handover;
+    // SuiteEnterprise's method, identities, certificates and secrets.
+    std::optional<EapSettings> eap;
 
     // The default WEP key as the privacy call sized it; empty when its slot
     // holds a key of the other size.
@@ -55,6 +62,7 @@ struct LinkSecurity {
 class CLinkSettings {
 public:
     void SetIeee8021x(int status) { ieee8021x = status; }
+    void SetEap(const EapSettings& settings) { eap = settings; }
     void SetChannel(int value) { channel = value; }
     int Channel() const { return channel; }
     // An all-zero BSSID leaves the choice to the adapter.
@@ -70,7 +78,7 @@ public:
     void SetWepKey(int index, std::string_view key);
     // 1 WEP-40, 2 WEP-104, 0 without privacy.
     int DefaultEncryptionAlgorithm() const;
-    // RT_REMOVE_PSK_CONX: the WPA secrets go, WEP and the rest stay.
+    // RT_REMOVE_PSK_CONX: the WPA secrets and the EAP settings go, WEP and the rest stay.
     void ForgetWpaKeys();
     void SetPassphrase(std::string_view text);
     void SetPmk(const std::array<uint8_t, 32>& key);
@@ -89,6 +97,7 @@ public:
 
 private:
     int ieee8021x = 0;
+    std::optional<EapSettings> eap;
     int channel = 1;
     std::optional<std::array<uint8_t, 6>> bssid;
     int privacy = 0;
@@ -112,7 +121,8 @@ LinkSecurity ProfileLinkSecurity(const VuvProfile& profile);
 
 // The numbers RT_GetStatusSecurityInfo reports for a link of that security:
 // encryption 0 WEP, 1 none, 4 TKIP, 6 AES; authentication 0 open, 1 shared,
-// 4 WPA-PSK, 5 WPA-None, 7 WPA2-PSK.
+// 4 WPA-PSK, 5 WPA-None, 7 WPA2-PSK, and beyond the chip maker's numbers
+// AuthModeSae, AuthModeOwe, AuthModeEap.
 struct LinkSecurityInfo {
     int encryption = 1;
     int authentication = 0;

@@ -13,6 +13,11 @@ void CLinkSettingsCalls::RT_Set802_1xStatus(int status)
     WithSettings([&](CLinkSettings& settings) { settings.SetIeee8021x(status); });
 }
 
+void CLinkSettingsCalls::RT_SetEapSettings(const EapSettings& eap)
+{
+    WithSettings([&](CLinkSettings& settings) { settings.SetEap(eap); });
+}
+
 void CLinkSettingsCalls::RT_SetChannel(int channel)
 {
     WithSettings([&](CLinkSettings& settings) { settings.SetChannel(channel); });

@@ -13,6 +13,7 @@
 
 #include <cstdint>
 
+#include "adapter/driver_library/EapSettings.h"
 #include "adapter/driver_library/Records.h"
 
 // What configures the adapter's next link: every backend keeps these as the
@@ -21,6 +22,8 @@
 #define ZARNWELL_LINK_SETTINGS_FUNCTIONS(X)                                                          \
     X(void, RT_REMOVE_PSK_CONX, (), ())                                                              \
     X(void, RT_Set802_1xStatus, (int status), (status))                                              \
+    /* the 802.1X join of a library that answers SupportsEnterprise */                               \
+    X(void, RT_SetEapSettings, (const EapSettings& settings), (settings))                            \
     X(void, RT_SetChannel, (int channel), (channel))                                                 \
     X(void, RT_SetBSSID, (const uint8_t(&bssid)[6]), (bssid))                                        \
     X(void, RT_SetPrivacy, (int on, int keySize), (on, keySize))                                     \
@@ -50,6 +53,8 @@
     X(void, RT_SetRadioOff, (bool off), (off))                                                       \
     /* true: the radio switch is the PC's own, for more than this adapter */                         \
     X(bool, RT_IsRadioSystemWide, (), ())                                                            \
+    /* the securities beyond the chip maker's it joins: Supports* bits */                            \
+    X(uint32_t, RT_GetSecuritySupport, (), ())                                                       \
     X(bool, RT_Get_HW_PBCStatus, (), ())                                                             \
     X(void, RT_Set_HW_PBCStatus, (), ())                                                             \
     X(void, RT_GetMacAddress, (MacAddressBuffer & mac), (mac))                                       \

@@ -42,6 +42,16 @@ void SetWpaSecurity(CDriverLibrary& library, int mode, int cipher)
     library.RT_SetMHSecurityInfo(1, setting.info1, setting.info2);
 }
 
+void SetModernSecurity(CDriverLibrary& library, int authMode, const EapSettings* eap)
+{
+    if (authMode == AuthModeEap && eap) {
+        library.RT_Set802_1xStatus(1);
+        library.RT_SetEapSettings(*eap);
+    }
+    library.RT_SetAuthenticaionMode(authMode);
+    library.RT_SetEncryptionStatus(6);
+}
+
 void SetAdhocSecurity(CDriverLibrary& library, const VuvProfile& profile)
 {
     int cipher = CipherOf(profile);

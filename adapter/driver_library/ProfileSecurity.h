@@ -32,6 +32,13 @@ inline void SetCipher(VuvProfile& profile, CipherKind cipher)
     profile.flags = (profile.flags & ~ProfileCipherMask) | (static_cast<uint32_t>(cipher) << 10);
 }
 
+// Authentication modes beyond the chip maker's library, for one that answers
+// RT_GetSecuritySupport: each with encryption status 6 (AES); the 802.1X one
+// with RT_Set802_1xStatus(1) and RT_SetEapSettings.
+constexpr int AuthModeSae = 8;
+constexpr int AuthModeOwe = 9;
+constexpr int AuthModeEap = 10;
+
 // Authentication mode, encryption status and the security-info pair of an
 // infrastructure WPA/WPA2-PSK link.
 struct WpaSetting {
@@ -47,6 +54,10 @@ class CDriverLibrary;
 
 // The three calls that set an infrastructure WPA/WPA2-PSK link's security.
 void SetWpaSecurity(CDriverLibrary& library, int mode, int cipher);
+struct EapSettings;
+// The calls that set an infrastructure link's security of the kinds beyond
+// the chip maker's: `authMode` one of the three above; `eap` for AuthModeEap.
+void SetModernSecurity(CDriverLibrary& library, int authMode, const EapSettings* eap);
 // The calls that set an ad hoc WPA-None link's security: authentication 5,
 // the cipher where the profile names one, and the group key.
 void SetAdhocSecurity(CDriverLibrary& library, const VuvProfile& profile);

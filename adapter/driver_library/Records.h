@@ -55,7 +55,7 @@ struct NetworkRecord {
     uint32_t capability;  // 0x02: WPA or WPA2 announced
     uint32_t groupCiphers;
     uint32_t pairwiseCiphers; // 0x04 TKIP, 0x10 AES
-    uint32_t keyManagement;   // 0x02 WPA, 0x04 WPA-PSK, 0x20 WPA2, 0x40 WPA2-PSK
+    uint32_t keyManagement;   // 0x02 WPA, 0x04 WPA-PSK, 0x20 WPA2, 0x40 WPA2-PSK, 0x100 SAE, 0x200 OWE
     uint8_t reserved2[8];
     uint32_t mixedPreference;
     uint8_t reserved3[8];
@@ -83,6 +83,15 @@ constexpr uint32_t KeyManagementWpaPsk = 0x04;
 constexpr uint32_t KeyManagementWpa2 = 0x20;
 constexpr uint32_t KeyManagementWpa2Psk = 0x40;
 constexpr uint32_t KeyManagementMixedPsk = KeyManagementWpaPsk | KeyManagementWpa2Psk;
+// Beyond the chip maker's library: WPA3-Personal and Enhanced Open, which
+// only a library answering RT_GetSecuritySupport joins. A profile keeps them
+// in the same field, where a reader that knows only the bits above ignores them.
+constexpr uint32_t KeyManagementSae = 0x100;
+constexpr uint32_t KeyManagementOwe = 0x200;
+// RT_GetSecuritySupport: what a library joins beyond the chip maker's kinds.
+constexpr uint32_t SupportsSae = 0x1;
+constexpr uint32_t SupportsOwe = 0x2;
+constexpr uint32_t SupportsEnterprise = 0x4;
 // mixedPreference: the pair a network offering both WPA-PSK and WPA2-PSK is joined with.
 constexpr uint32_t PreferWpa2Aes = 0x40;
 constexpr uint32_t PreferWpa2Tkip = 0x20;
