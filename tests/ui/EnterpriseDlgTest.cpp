@@ -121,6 +121,7 @@ TEST_P(EnterpriseDlgTest, EachMethodShowsItsOwnRowsClosedUpFromTheTop)
         {0, 1, {&d.methodList, &d.identityEdit, &d.anonymousEdit, &d.passwordEdit, &d.caList, &d.caEdit,
                 &d.domainEdit}},
     };
+    std::pair<int, int> gaps{0, 0};
     Run(dialog, [&] {
         for (const Case& c : cases) {
             driver->Choose(dialog.methodList, c.method);
@@ -134,7 +135,17 @@ TEST_P(EnterpriseDlgTest, EachMethodShowsItsOwnRowsClosedUpFromTheTop)
             EXPECT_GT(step, rows.front()->Rect().height) << where;
             for (std::size_t i = 1; i < rows.size(); ++i)
                 EXPECT_NEAR(rows[i]->Rect().y - rows[i - 1]->Rect().y, step, 1) << where << " row " << i;
-            EXPECT_LT(rows.back()->Rect().Bottom(), dialog.okButton.Rect().y) << where;
+            // The buttons follow the last row, and the window ends below them:
+            // the same room whatever the rows.
+            const int buttonsGap = dialog.okButton.Rect().y - rows.back()->Rect().Bottom();
+            const int bottomGap = dialog.ClientSize().height - dialog.okButton.Rect().Bottom();
+            EXPECT_GT(buttonsGap, step / 2) << where;
+            EXPECT_GT(bottomGap, 5) << where;
+            if (gaps.first == 0)
+                gaps = {buttonsGap, bottomGap};
+            EXPECT_NEAR(buttonsGap, gaps.first, 1) << where;
+            EXPECT_NEAR(bottomGap, gaps.second, 1) << where;
+            EXPECT_EQ(dialog.cancelButton.Rect().y, dialog.okButton.Rect().y) << where;
             // Each label, button and browse button keeps to its row.
             EXPECT_NEAR(dialog.identityLabel.Rect().y - dialog.identityEdit.Rect().y, 3, 1) << where;
             EXPECT_EQ(dialog.showButton.IsVisible(), dialog.passwordEdit.IsVisible()) << where;

@@ -17,7 +17,10 @@ constexpr int showId = 1030;
 constexpr int certificateBrowseId = 1111;
 constexpr int keyBrowseId = 1114;
 constexpr int caBrowseId = 1120;
-constexpr int rowStep = 17; // dialog units from one row's top to the next
+// In dialog units: from one row's top to the next, and from the top of the
+// place after the last row to the buttons.
+constexpr int rowStep = 17;
+constexpr int buttonsBelowRows = 14;
 
 // A file the network manager will be able to read: a regular one we can open.
 bool Readable(const std::u16string& path)
@@ -114,9 +117,12 @@ bool CModeEnterpriseDlg::OnInitDialog()
         if (saved)
             secret->SetHint(language.Text(u"Saved"));
     }
-    for (const CDialogTemplate::Control& control : Template().controls)
+    for (const CDialogTemplate::Control& control : Template().controls) {
         if (control.id == methodId)
             firstRowTop = control.rect.y;
+        else if (control.id == okId)
+            buttonsToBottom = Template().size.height - control.rect.y;
+    }
 
     if (settings) {
         SelectByData(methodList, settings->method);
@@ -132,6 +138,7 @@ bool CModeEnterpriseDlg::OnInitDialog()
         domainEdit.SetText(Utf8ToUtf16(settings->domain));
     }
     ApplyChoices();
+    CentreOver(Parent());
     identityEdit.SetFocus();
     return true;
 }
@@ -175,19 +182,32 @@ void CModeEnterpriseDlg::ApplyChoices()
             continue;
         const int shift = DluToPixelsY(firstRowTop + slot * rowStep) - row.controls.front()->Rect().y;
         ++slot;
-        if (shift == 0)
-            continue;
         for (CWindow* control : row.controls) {
             CRect rect = control->Rect();
             rect.y += shift;
             control->Move(rect);
-            // A face shows the background as it lay under it: take it again.
-            if (auto* face = dynamic_cast<CTPngFace*>(control)) {
-                face->underlay = CSurface();
-                face->Invalidate();
-            }
         }
     }
+    // The buttons follow the rows, and the window ends as far below them as
+    // its template has it.
+    const int buttonsTop = firstRowTop + slot * rowStep + buttonsBelowRows;
+    for (CWindow* button : {&okButton, &cancelButton}) {
+        CRect rect = button->Rect();
+        rect.y = DluToPixelsY(buttonsTop);
+        button->Move(rect);
+    }
+    CRect window = Rect();
+    window.height = DluToPixelsY(buttonsTop + buttonsToBottom);
+    Move(window);
+    if (HasRegion())
+        SetRoundedRegion(cornerRadius);
+    // The stretched background moved under the faces: they take it again.
+    for (CWindow* control : Children())
+        if (auto* face = dynamic_cast<CTPngFace*>(control)) {
+            face->underlay = CSurface();
+            face->Invalidate();
+        }
+    Invalidate();
 }
 
 void CModeEnterpriseDlg::OnCommand(int commandId)

@@ -13,7 +13,8 @@
 // Signing in to an 802.1X (enterprise) network: the method (PEAP, TTLS with
 // its inner method, TLS), the identities, the password or the client
 // certificate and key, and how the server is checked. Only the rows of the
-// chosen method and server check show, closed up from the top. Opens with
+// chosen method and server check show, closed up from the top, and the
+// window is as tall as they need. Opens with
 // the settings given; with `saved`, an empty password or key password keeps
 // the one the network manager holds. OK (or Enter) checks the entries, asks
 // before a server check that proves little, stores them and ends with OK;
@@ -33,7 +34,8 @@ public:
     void OnCommand(int commandId) override;
     bool PreTranslateKey(int key) override;
 
-    // Shows the rows of the chosen method and server check, closed up.
+    // Shows the rows of the chosen method and server check, closed up, with
+    // the buttons below them and the window as tall as they need.
     void ApplyChoices();
     int SelectedMethod() const;
     int SelectedServerCheck() const;
@@ -88,5 +90,7 @@ private:
     void Browse(CEdit& edit);
     void Refuse(CEdit& edit, const std::u16string& message);
 
-    int firstRowTop = 0; // pixels
+    // Dialog units, from the template.
+    int firstRowTop = 0;
+    int buttonsToBottom = 0;
 };
