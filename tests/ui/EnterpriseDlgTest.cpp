@@ -6,6 +6,7 @@
 
 #include "platform/CodePage.h"
 #include "shell/TextUtils.h"
+#include "ui/CExitDlg.h"
 #include "ui/framework/CMessageBox.h"
 #include "ui/shared/ModalPopup.h"
 #include "ui/shared/ShownTexts.h"
@@ -434,12 +435,19 @@ TEST_P(EnterpriseDlgTest, OpenedAgainAndAfterAnotherWindowItIsTheSame)
     driver->After(50ms, [&] { other.EndDialog(CDialog::ResultCancel); });
     RunModalPopup(other);
 
+    CExitDlg owner(nullptr);
+    ASSERT_TRUE(owner.Create());
+    owner.Show(true);
     settings.method = EapTls;
     settings.serverCheck = CheckNothing;
-    CModeEnterpriseDlg dialog(u"eduroam", &settings, false, true, nullptr);
+    CModeEnterpriseDlg dialog(u"eduroam", &settings, false, true, &owner);
     std::vector<int> tops;
     for (int run = 0; run < 2; ++run) {
         Run(dialog, [&] {
+            // Centred over the window it was opened from, at its own height.
+            const CRect over = owner.ScreenRect(), shown = dialog.ScreenRect();
+            EXPECT_NEAR(shown.y + shown.height / 2, over.y + over.height / 2, 1) << run;
+            EXPECT_NEAR(shown.x + shown.width / 2, over.x + over.width / 2, 1) << run;
             EXPECT_EQ(dialog.title.Text(), Text(u"Kavlo Network Adapter")) << run;
             EXPECT_EQ(dialog.methodLabel.Text(), Text(u"Method :")) << run;
             EXPECT_EQ(dialog.caList.ItemCount(), 3) << run;
@@ -459,8 +467,11 @@ TEST_P(EnterpriseDlgTest, OpenedAgainAndAfterAnotherWindowItIsTheSame)
                                                     dialog.caList.Item(0), dialog.keyPasswordEdit.Hint()})
                     EXPECT_GT(CountCjk(shown), 0) << Utf16ToUtf8(shown);
             }
+            EXPECT_FALSE(dialog.passwordShown) << run;
             // Changed the first time, as it opened the second.
             driver->Choose(dialog.methodList, 0);
+            driver->Click(dialog.showButton);
+            EXPECT_TRUE(dialog.passwordShown) << run;
             dialog.EndDialog(CDialog::ResultCancel);
         });
     }

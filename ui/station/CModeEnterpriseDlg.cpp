@@ -43,7 +43,7 @@ void SelectByData(CComboBox& list, int data)
 CModeEnterpriseDlg::CModeEnterpriseDlg(const std::u16string& networkName, EapSettings* settings,
                                        bool retryAfterFailure, bool saved, CWindow* parent)
     : CTDialog(templateId, parent), networkName(networkName), settings(settings),
-      retryAfterFailure(retryAfterFailure), saved(saved)
+      retryAfterFailure(retryAfterFailure), saved(saved), openedOver(parent)
 {
     BindTitleBar();
     Bind(1073, message);
@@ -111,6 +111,7 @@ bool CModeEnterpriseDlg::OnInitDialog()
     methodList.SetCurrentSelection(0);
     innerList.SetCurrentSelection(0);
     caList.SetCurrentSelection(0);
+    passwordShown = false;
     for (CEdit* secret : {&passwordEdit, &keyPasswordEdit}) {
         secret->SetPasswordMode(true);
         secret->SetLimitText(int(maxSecretBytes));
@@ -137,8 +138,9 @@ bool CModeEnterpriseDlg::OnInitDialog()
         caEdit.SetText(Utf8ToUtf16(settings->caCertificate));
         domainEdit.SetText(Utf8ToUtf16(settings->domain));
     }
+    // Centred again at the height its rows gave it.
     ApplyChoices();
-    CentreOver(Parent());
+    CentreOver(openedOver);
     identityEdit.SetFocus();
     return true;
 }

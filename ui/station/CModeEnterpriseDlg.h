@@ -90,6 +90,7 @@ private:
     void Browse(CEdit& edit);
     void Refuse(CEdit& edit, const std::u16string& message);
 
+    CWindow* openedOver;
     // Dialog units, from the template.
     int firstRowTop = 0;
     int buttonsToBottom = 0;
