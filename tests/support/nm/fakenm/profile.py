@@ -8,6 +8,7 @@ import uuid as uuidlib
 
 import dbus
 
+from . import eap
 from . import nmconst as nm
 from .dbustypes import to_dbus, from_dbus, signature_of
 from .security import valid_wep_key, valid_wpa_psk
@@ -396,9 +397,10 @@ def merge_secrets(profile, secrets):
             profile[setting].update(values)
 
 
-def need_secrets(profile, rerequest=False):
+def need_secrets(profile, rerequest=False, key_opens=lambda key, password: True):
     """The setting that needs secrets, or None (nm-connection.c _need_secrets over
-    nm-setting-wireless-security.c need_secrets and the 802.1X setting's)."""
+    nm-setting-wireless-security.c need_secrets and the 802.1X setting's). `key_opens(data,
+    password)` tells whether a private key opens, as nm-crypto.c finds out."""
     wsec = profile.get('802-11-wireless-security')
     if wsec is not None:
         key_mgmt = wsec['key-mgmt']
@@ -416,9 +418,11 @@ def need_secrets(profile, rerequest=False):
     if dot1x is not None and set(dot1x.get('eap', [])) & PASSWORD_EAP:
         if rerequest or not (dot1x.get('password') or dot1x.get('password-raw')):
             return '802-1x'
-    # need_secrets_tls: a key password is needed unless flagged not required; it is never
-    # asked again (the fake cannot tell whether it opens the key, as nm-crypto.c checks).
-    if dot1x is not None and 'tls' in dot1x.get('eap', []) and 'private-key-password' not in dot1x \
+    # need_secrets_tls: unless flagged not required, a key password that opens the key; one
+    # that does is never asked for again.
+    if dot1x is not None and 'tls' in dot1x.get('eap', []) \
             and not secret_flags(profile, '802-1x', 'private-key-password') & nm.SECRET_NOT_REQUIRED:
-        return '802-1x'
+        password = dot1x.get('private-key-password')
+        if password is None or not key_opens(eap.cert_bytes(dot1x.get('private-key')), password):
+            return '802-1x'
     return None
