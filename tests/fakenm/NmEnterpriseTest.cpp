@@ -2,11 +2,17 @@
 // server and the supplicant judge the credentials, wpa_supplicant's EAP
 // signals tell the way, and a failure ends as NetworkManager 1.42 ends it.
 
+#include <grp.h>
+
 #include <algorithm>
+#include <filesystem>
 #include <fstream>
+#include <iterator>
 
 #include "tests/fakenm/NmFixture.h"
+#include "tests/support/SpawnedProcess.h"
 #include "tests/support/TempDir.h"
+#include "tests/support/Wakeups.h"
 #include "tests/support/nm/DesktopSecretAgent.h"
 
 using namespace std::chrono_literals;
@@ -321,6 +327,39 @@ TEST_F(NmEnterpriseTest, WpaSupplicantRunsAnInterfaceWhileNetworkManagerCanUseTh
     EXPECT_THROW(SupplicantInterface("wlan0"), sdbus::Error);
     nm.SetDevice("wlan0", {{"available", sdbus::Variant(true)}});
     EXPECT_EQ(SupplicantInterface("wlan0"), "/fi/w1/wpa_supplicant1/Interfaces/1");
+}
+
+// What dbus-send says when user nobody, in `groups` (ids, comma-separated),
+// asks wpa_supplicant for wlan0's interface on the bus at `address`.
+std::string AskAsNobody(const std::string& address, const std::string& groups)
+{
+    CTempDir out;
+    CWakeups wakeups;
+    CSpawnedProcess ask({"/usr/bin/setpriv", "--reuid=65534", "--regid=65534",
+                         groups.empty() ? "--clear-groups" : "--groups=" + groups, "/usr/bin/dbus-send",
+                         "--bus=" + address, "--print-reply", "--dest=fi.w1.wpa_supplicant1", "/fi/w1/wpa_supplicant1",
+                         "fi.w1.wpa_supplicant1.GetInterface", "string:wlan0"},
+                        {"PATH=/usr/bin:/bin"}, out.File("said"));
+    wakeups.Exit(ask.Pid());
+    EXPECT_TRUE(wakeups.Until([&] { return !ask.Running(); }, 10s));
+    std::ifstream said(out.File("said"));
+    return {std::istreambuf_iterator<char>(said), std::istreambuf_iterator<char>()};
+}
+
+TEST_F(NmEnterpriseTest, OnlyRootAndTheGroupNetdevMayAskWpaSupplicant)
+{
+    const group* netdev = getgrnam("netdev");
+    if (!netdev)
+        GTEST_SKIP() << "no group netdev on this machine";
+    // Another user reaches the bus's socket through its folder.
+    std::filesystem::path socket = nm.BusAddress().substr(std::string("unix:path=").size());
+    std::filesystem::permissions(socket.parent_path(), std::filesystem::perms::others_exec,
+                                 std::filesystem::perm_options::add);
+
+    EXPECT_NE(AskAsNobody(nm.BusAddress(), "").find("org.freedesktop.DBus.Error.AccessDenied"), std::string::npos);
+    EXPECT_NE(AskAsNobody(nm.BusAddress(), std::to_string(netdev->gr_gid)).find("/fi/w1/wpa_supplicant1/Interfaces/0"),
+              std::string::npos);
+    EXPECT_EQ(SupplicantInterface("wlan0"), "/fi/w1/wpa_supplicant1/Interfaces/0");  // root
 }
 
 } // namespace

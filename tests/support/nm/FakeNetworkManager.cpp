@@ -12,6 +12,29 @@ namespace {
 const char* const ControlInterface = "com.kavlo.Zarnwell.TestWorld";
 const char* const ControlPath = "/com/kavlo/Zarnwell/TestWorld";
 const char* const NetworkManagerName = "org.freedesktop.NetworkManager";
+// Every user may connect, as the system bus's own system.conf allows; wpa_supplicant's
+// D-Bus policy as Debian installs it (/etc/dbus-1/system.d/wpa_supplicant.conf): only root
+// and the group netdev may call it or hear its signals.
+const char* const SupplicantPolicy = R"(  <policy context="default">
+    <allow user="*"/>
+  </policy>
+  <policy user="root">
+    <allow own="fi.w1.wpa_supplicant1"/>
+    <allow send_destination="fi.w1.wpa_supplicant1"/>
+    <allow send_interface="fi.w1.wpa_supplicant1"/>
+    <allow receive_sender="fi.w1.wpa_supplicant1" receive_type="signal"/>
+  </policy>
+  <policy group="netdev">
+    <allow send_destination="fi.w1.wpa_supplicant1"/>
+    <allow send_interface="fi.w1.wpa_supplicant1"/>
+    <allow receive_sender="fi.w1.wpa_supplicant1" receive_type="signal"/>
+  </policy>
+  <policy context="default">
+    <deny own="fi.w1.wpa_supplicant1"/>
+    <deny send_destination="fi.w1.wpa_supplicant1"/>
+    <deny receive_sender="fi.w1.wpa_supplicant1" receive_type="signal"/>
+  </policy>
+)";
 
 std::string ReadFile(const std::string& path)
 {
@@ -21,7 +44,7 @@ std::string ReadFile(const std::string& path)
 
 } // namespace
 
-CFakeNetworkManager::CFakeNetworkManager(const std::string& worldJson)
+CFakeNetworkManager::CFakeNetworkManager(const std::string& worldJson) : bus(SupplicantPolicy)
 {
     std::ofstream(folder.File("world.json")) << worldJson;
     std::filesystem::create_directories(StateFolder());
