@@ -251,6 +251,12 @@ INSTANTIATE_TEST_SUITE_P(
         Join{"DomainOnlyPartOfALabel", "Campus",
              [](const Pki&) { return With(Inner("peap", "mschapv2", "Vinter 2026!"), "domain-suffix-match", Text("pus.example")); },
              false, OutsideTheDomain},
+        // domain-match wants the whole name.
+        Join{"DomainMatchOfASuffix", "Campus",
+             [](const Pki&) { return With(Inner("peap", "mschapv2", "Vinter 2026!"), "domain-match", Text("campus.example")); },
+             false,
+             {{"started", ""}, {"accept proposed method", "PEAP"}, {"remote certificate verification", "Domain mismatch"},
+              {"local TLS alert", "internal error"}, {"completion", "failure"}}},
         Join{"TlsCertificateTheServerDoesNotKnow", "Campus",
              [](const Pki& pki) { return Tls(pki, "mallory.pem", "mallory.key", "whatever"); }, false,
              AfterPeapRefused("TLS", "failure"), true},
