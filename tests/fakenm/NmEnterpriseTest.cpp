@@ -101,6 +101,12 @@ protected:
             });
     }
 
+    void SetUp() override
+    {
+        if (!CFakeNetworkManager::MayAskSupplicant())
+            GTEST_SKIP() << "wpa_supplicant's policy lets only root and the group netdev ask it";
+    }
+
     Eap Signalled()
     {
         Pump();

@@ -72,6 +72,12 @@ protected:
                                     [](sdbus::Message&) {});
     }
 
+    void SetUp() override
+    {
+        if (!CFakeNetworkManager::MayAskSupplicant())
+            GTEST_SKIP() << "wpa_supplicant's policy lets only root and the group netdev ask it";
+    }
+
     void Link(const EapSettings& eap)
     {
         CDriverLibrary& library = machine.Library();

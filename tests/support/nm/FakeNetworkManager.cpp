@@ -1,9 +1,14 @@
 #include "tests/support/nm/FakeNetworkManager.h"
 
+#include <grp.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "nm/BusConnection.h"
 
@@ -209,6 +214,17 @@ std::vector<CFakeNetworkManager::Call> CFakeNetworkManager::CallLog()
 void CFakeNetworkManager::ClearCallLog()
 {
     control->callMethod("ClearCallLog").onInterface(ControlInterface);
+}
+
+bool CFakeNetworkManager::MayAskSupplicant()
+{
+    if (geteuid() == 0)
+        return true;
+    const group* netdev = getgrnam("netdev");
+    std::vector<gid_t> groups(getgroups(0, nullptr));
+    groups.resize(std::max(0, getgroups(int(groups.size()), groups.data())));
+    return netdev && (getegid() == netdev->gr_gid ||
+                      std::find(groups.begin(), groups.end(), netdev->gr_gid) != groups.end());
 }
 
 std::unique_ptr<sdbus::IProxy> CFakeNetworkManager::Proxy(const std::string& path)

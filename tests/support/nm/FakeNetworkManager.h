@@ -73,6 +73,10 @@ public:
     std::vector<Call> CallLog();
     void ClearCallLog();
 
+    // Whether this process may call wpa_supplicant and hear its signals under
+    // its policy: as root or a member of the group netdev.
+    static bool MayAskSupplicant();
+
     // NetworkManager read as a client reads it, on a connection of the test's own.
     sdbus::IConnection& Client() { return *client; }
     std::unique_ptr<sdbus::IProxy> Proxy(const std::string& path);
