@@ -5,35 +5,12 @@
 #include <cstdint>
 #include <vector>
 
-#include "adapter/CAdapterWirelessZadidar.h"
 #include "adapter/StoredRecords.h"
-#include "platform/CLauncher.h"
-#include "platform/CPlatformServices.h"
-#include "platform/CRegistry.h"
-#include "platform/RealClock.h"
-#include "tests/fuzz/CCheckingLibrary.h"
-#include "tests/support/CNoSharingService.h"
-#include "tests/support/CNoSystemAdapters.h"
-#include "tests/support/CQuietSystem.h"
-
-namespace {
-
-struct CAdapter {
-    CRealClock clock;
-    CRegistry registry{""};
-    CCheckingLibrary library;
-    CNoSystemAdapters systemAdapters;
-    CQuietSystem system;
-    CLauncher launcher;
-    CNoSharingService sharing;
-    CAdapterWirelessZadidar adapter{library, {clock, system, registry, systemAdapters, launcher, sharing}};
-};
-
-} // namespace
+#include "tests/fuzz/CFuzzAdapter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CAdapter* adapter = new CAdapter; // its workers never start
+    static CFuzzAdapter* adapter = new CFuzzAdapter; // its workers never start
     std::vector<uint8_t> value(data, data + size);
     EapSettings eap;
     if (!ReadStoredEapRecord(value, eap))

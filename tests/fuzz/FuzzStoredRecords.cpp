@@ -7,32 +7,13 @@
 #include <cstring>
 #include <vector>
 
-#include "adapter/CAdapterWirelessZadidar.h"
 #include "adapter/StoredRecords.h"
-#include "platform/CLauncher.h"
-#include "platform/CPlatformServices.h"
-#include "platform/CRegistry.h"
-#include "platform/RealClock.h"
-#include "tests/fuzz/CCheckingLibrary.h"
+#include "tests/fuzz/CFuzzAdapter.h"
 #include "tests/fuzz/FuzzInput.h"
-#include "tests/support/CNoSharingService.h"
-#include "tests/support/CNoSystemAdapters.h"
-#include "tests/support/CQuietSystem.h"
 
 namespace {
 
 using CCheck = CCheckingLibrary;
-
-struct CAdapter {
-    CRealClock clock;
-    CRegistry registry{""};
-    CCheckingLibrary library;
-    CNoSystemAdapters systemAdapters;
-    CQuietSystem system;
-    CLauncher launcher;
-    CNoSharingService sharing;
-    CAdapterWirelessZadidar adapter{library, {clock, system, registry, systemAdapters, launcher, sharing}};
-};
 
 std::vector<uint8_t> Blob(CFuzzInput& in)
 {
@@ -48,7 +29,7 @@ std::vector<uint8_t> Blob(CFuzzInput& in)
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
 {
-    static CAdapter* adapter = new CAdapter; // its workers never start
+    static CFuzzAdapter* adapter = new CFuzzAdapter; // its workers never start
     CFuzzInput in(data, size);
     char wanted[32];
     in.Fill(wanted, sizeof wanted);
