@@ -5,6 +5,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -81,11 +82,18 @@ public:
 
     // Station connection
     void ConnectToNetwork(const NetworkRecord& record, const NetworkDescription& description);
+    // An 802.1X network, on a library that answers SupportsEnterprise: the
+    // EAP settings go with the profile, and are kept beside it when it is stored.
+    void ConnectToEnterprise(const NetworkRecord& record, const NetworkDescription& description,
+                             const EapSettings& eap);
+    // The securities beyond the chip maker's this library joins (Supports*).
+    uint32_t SecuritySupport();
     void ConnectManual(const NetworkDescription& description);
     void BuildProfileFromNetwork(const NetworkRecord& record, const NetworkDescription& description,
                                  VuvProfile& profile);
     void BuildProfileFromDescription(const NetworkDescription& description, VuvProfile& profile);
-    void ApplyProfile(const VuvProfile& profile);
+    // `eap`: the settings of an 802.1X profile, for a library that joins them.
+    void ApplyProfile(const VuvProfile& profile, const EapSettings* eap = nullptr);
     void SaveConnectProfile();
     void AutoSaveProfile();
     void Disconnect();
@@ -114,6 +122,10 @@ public:
                               std::string& oldestName, std::string& matchedName);
     void StoreAutoSavedProfile(const VuvProfile& profile, const std::string& valueName);
     void DeleteAutoSavedProfile(const std::string& valueName);
+    // The EAP settings stored beside a profile: beside "Profile", or beside the
+    // automatic store's entry of an SSID. No secrets among them.
+    bool LoadEapSettings(const std::string& name, EapSettings& out);
+    bool FindAutoSavedEapSettings(const char* ssid, EapSettings& out);
     int LoadNetworkMode();
     void SaveNetworkMode(int mode);
 
@@ -154,6 +166,11 @@ public:
     void BuildProfileFromWpsCredential(const WpsCredential& credential, VuvProfile& profile);
     // connectProfile as one consistent copy.
     VuvProfile ConnectProfile();
+    std::optional<EapSettings> ConnectEap();
+    // Kept beside "Profile" (as "ProfileEap") or beside the automatic store's
+    // entry; none removes what was there.
+    void SaveEapSettings(const std::optional<EapSettings>& eap);
+    void StoreAutoSavedEapSettings(const std::optional<EapSettings>& eap, const std::string& valueName);
     // The library's PIN services for the WPS window: a new PIN of the
     // adapter, and whether a PIN is one the exchange takes.
     void GeneratePin(char (&pin)[9]);
@@ -187,7 +204,9 @@ public:
     std::atomic<bool> autoConnectBusy = false;
     std::atomic<int32_t> autoConnectRetries = 3;
     VuvProfile autoConnectProfile = {};
+    std::optional<EapSettings> autoConnectEap; // written by the survey worker only
     VuvProfile connectProfile = {}; // guarded by connectProfileLock
+    std::optional<EapSettings> connectEap; // guarded by connectProfileLock
     VuvProfile softApProfile = {}; // guarded by softApProfileLock
     WpsRequest wpsRequest = {}; // guarded by wpsLock
     CWirelessFeature feature;
@@ -249,7 +268,11 @@ private:
     // connectProfile is written or copied, so the engine cannot overwrite it.
     void EndWps();
     void EndWpsLocked();
-    void SetConnectProfile(const VuvProfile& profile);
+    // The EAP settings go with the profile they were given with, or none.
+    void SetConnectProfile(const VuvProfile& profile, const std::optional<EapSettings>& eap = std::nullopt);
+    // The 802.1X profile's join: the library's support for it, asked only of
+    // profiles that name one; 0 for the chip maker's kinds.
+    int ModernAuthMode(const VuvProfile& profile, const EapSettings* eap);
     void RunIpconfig(const char* command, const char* connection);
     // The sharing library's word on whether sharing is on.
     bool SharingEnabled();

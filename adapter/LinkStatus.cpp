@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "adapter/CAdapterWirelessZadidar.h"
+#include "adapter/driver_library/ProfileSecurity.h"
 #include "platform/CSystemAdapters.h"
 
 namespace {
@@ -142,6 +143,12 @@ int CAdapterWirelessZadidar::GetLinkSecurityKind()
         return KindWpaPsk;
     if (authentication == 6 || authentication == 7)
         return KindWpa2Psk;
+    if (authentication == AuthModeSae)
+        return KindWpa3Sae;
+    if (authentication == AuthModeOwe)
+        return KindOwe;
+    if (authentication == AuthModeEap)
+        return KindWpa2;
     return KindNone;
 }
 

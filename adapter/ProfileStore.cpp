@@ -13,6 +13,9 @@ const std::string RootKey = "Software\\Kavlo\\Zarnwell";
 const std::string ProfileKey = RootKey + "\\Profile";
 const std::string IndexKey = RootKey + "\\Profile\\AutoSave\\ProfileInfo";
 const std::string DataKey = RootKey + "\\Profile\\AutoSave\\ProfileData";
+// Beside the two above, read only by readers that know 802.1X profiles.
+const std::string EapKey = RootKey + "\\Profile\\AutoSave\\ProfileEap";
+const std::string ConnectEapValue = "ProfileEap";
 
 constexpr int AutoStoreLimit = 5;
 
@@ -111,6 +114,42 @@ void CAdapterWirelessZadidar::DeleteAutoSavedProfile(const std::string& valueNam
 {
     registry.DeleteValue(HiveLocalMachine, IndexKey, valueName);
     registry.DeleteValue(HiveLocalMachine, DataKey, valueName);
+    registry.DeleteValue(HiveLocalMachine, EapKey, valueName);
+}
+
+bool CAdapterWirelessZadidar::LoadEapSettings(const std::string& name, EapSettings& out)
+{
+    std::vector<uint8_t> data;
+    return registry.QueryBinary(HiveLocalMachine, ProfileKey, name, data) && ReadStoredEapRecord(data, out);
+}
+
+void CAdapterWirelessZadidar::SaveEapSettings(const std::optional<EapSettings>& eap)
+{
+    if (!eap) {
+        registry.DeleteValue(HiveLocalMachine, ProfileKey, ConnectEapValue);
+        return;
+    }
+    if (registry.KeyExists(HiveLocalMachine, ProfileKey) || registry.CreateKey(HiveLocalMachine, ProfileKey))
+        registry.SetBinary(HiveLocalMachine, ProfileKey, ConnectEapValue, StoredEapRecord(*eap));
+}
+
+bool CAdapterWirelessZadidar::FindAutoSavedEapSettings(const char* ssid, EapSettings& out)
+{
+    char name[33] = {};
+    memcpy(name, ssid, strnlen(ssid, 32));
+    std::vector<uint8_t> data;
+    return registry.QueryBinary(HiveLocalMachine, EapKey, ValueNameOf(name), data) && ReadStoredEapRecord(data, out);
+}
+
+void CAdapterWirelessZadidar::StoreAutoSavedEapSettings(const std::optional<EapSettings>& eap,
+                                                        const std::string& valueName)
+{
+    if (!eap) {
+        registry.DeleteValue(HiveLocalMachine, EapKey, valueName);
+        return;
+    }
+    if (registry.KeyExists(HiveLocalMachine, EapKey) || registry.CreateKey(HiveLocalMachine, EapKey))
+        registry.SetBinary(HiveLocalMachine, EapKey, valueName, StoredEapRecord(*eap));
 }
 
 int CAdapterWirelessZadidar::LoadNetworkMode()

@@ -105,6 +105,10 @@ int CAdapterWirelessZadidar::GetSecurityKind(const NetworkRecord& record)
         return KindWpa;
     if (keys & KeyManagementWpa2)
         return KindWpa2;
+    if (keys & KeyManagementSae)
+        return KindWpa3Sae;
+    if (keys & KeyManagementOwe)
+        return KindOwe;
     return KindUnknown;
 }
 
@@ -177,6 +181,10 @@ void CAdapterWirelessZadidar::TryAutoConnect()
     }
     if (autoConnectRetries > 0) {
         autoConnectProfile = stored;
+        EapSettings eap;
+        autoConnectEap.reset();
+        if ((stored.flags & Profile8021x) && LoadEapSettings("ProfileEap", eap))
+            autoConnectEap = eap;
         BeginAutoConnect();
     }
 }

@@ -131,16 +131,38 @@ void CAdapterWirelessZadidar::ConnectManual(const NetworkDescription& descriptio
     BeginConnect();
 }
 
-void CAdapterWirelessZadidar::SetConnectProfile(const VuvProfile& profile)
+void CAdapterWirelessZadidar::ConnectToEnterprise(const NetworkRecord& record, const NetworkDescription& description,
+                                                  const EapSettings& eap)
+{
+    VuvProfile profile;
+    BuildProfileFromNetwork(record, description, profile);
+    EndWps();
+    SetConnectProfile(profile, eap);
+    BeginConnect();
+}
+
+uint32_t CAdapterWirelessZadidar::SecuritySupport()
+{
+    return lib.RT_GetSecuritySupport();
+}
+
+void CAdapterWirelessZadidar::SetConnectProfile(const VuvProfile& profile, const std::optional<EapSettings>& eap)
 {
     std::lock_guard lock(connectProfileLock);
     connectProfile = profile;
+    connectEap = eap;
 }
 
 VuvProfile CAdapterWirelessZadidar::ConnectProfile()
 {
     std::lock_guard lock(connectProfileLock);
     return connectProfile;
+}
+
+std::optional<EapSettings> CAdapterWirelessZadidar::ConnectEap()
+{
+    std::lock_guard lock(connectProfileLock);
+    return connectEap;
 }
 
 void CAdapterWirelessZadidar::BuildProfileFromNetwork(const NetworkRecord& record,
@@ -232,6 +254,17 @@ void CAdapterWirelessZadidar::BuildProfileFromNetwork(const NetworkRecord& recor
         }
     }
 
+    // WPA3-SAE is kept as WPA2-PSK with AES, so that a reader knowing only
+    // those kinds tries it as WPA2-PSK; its key-management bit says what it is.
+    if (privacy && profile.keyManagement == KeyManagementSae) {
+        SetMode(profile, SecurityWpa2Psk);
+        SetCipher(profile, CipherKindAes);
+        CopyPassphrase(profile, description);
+        SetKeyFromPassphrase(profile);
+    } else if (privacy && profile.keyManagement == KeyManagementOwe) {
+        SetCipher(profile, CipherKindAes);
+    }
+
     if (wep)
         SetWepKeys(profile, description);
 
@@ -276,9 +309,32 @@ void CAdapterWirelessZadidar::BuildProfileFromDescription(const NetworkDescripti
 
 // No result is checked: the sequence always runs to its end, and the link
 // shows whether it worked.
-void CAdapterWirelessZadidar::ApplyProfile(const VuvProfile& profile)
+int CAdapterWirelessZadidar::ModernAuthMode(const VuvProfile& profile, const EapSettings* eap)
+{
+    if (!(profile.flags & ProfileInfrastructure) || !(profile.flags & ProfilePrivacy))
+        return 0;
+    uint32_t needed = 0;
+    int mode = 0;
+    if (eap && (profile.flags & Profile8021x)) {
+        needed = SupportsEnterprise;
+        mode = AuthModeEap;
+    } else if (profile.keyManagement == KeyManagementSae) {
+        needed = SupportsSae;
+        mode = AuthModeSae;
+    } else if (profile.keyManagement == KeyManagementOwe) {
+        needed = SupportsOwe;
+        mode = AuthModeOwe;
+    } else {
+        return 0;
+    }
+    return lib.RT_GetSecuritySupport() & needed ? mode : 0;
+}
+
+void CAdapterWirelessZadidar::ApplyProfile(const VuvProfile& profile, const EapSettings* eap)
 {
     VuvProfile copy = profile;
+    // Read before the 802.1X marker is cleared below.
+    const int modern = ModernAuthMode(copy, eap);
     copy.keyIndex = KeySlot(copy.keyIndex);
     // A damaged stored profile may claim more key than its field holds.
     for (uint16_t& length : copy.keyLength)
@@ -307,7 +363,12 @@ void CAdapterWirelessZadidar::ApplyProfile(const VuvProfile& profile)
 
     KeepRadioSettings();
 
-    if (!(copy.flags & ProfilePrivacy)) {
+    if (modern) {
+        SetModernSecurity(lib, modern, eap);
+        // SAE takes the password itself, never a key derived from it.
+        if (modern == AuthModeSae)
+            lib.RT_ADD_PSK_CONX(copy.passphrase, copy.passphraseLength);
+    } else if (!(copy.flags & ProfilePrivacy)) {
         lib.RT_SetPrivacy(0, 0x40);
         lib.RT_SetAuthenticaionMode(0);
         lib.RT_SetMHSecurityInfo(infra, 0, 0);
@@ -359,6 +420,7 @@ void CAdapterWirelessZadidar::KeepRadioSettings()
 void CAdapterWirelessZadidar::SaveConnectProfile()
 {
     SaveProfile("Profile", ConnectProfile());
+    SaveEapSettings(ConnectEap());
     autoConnectRetries = 3;
     autoConnectEnabled = true;
 }
@@ -369,6 +431,7 @@ void CAdapterWirelessZadidar::AutoSaveProfile()
     std::u16string name;
     LocalToUtf16(std::string_view(profile.ssid, SsidLength(profile)), name);
     StoreAutoSavedProfile(profile, Utf16ToUtf8(name));
+    StoreAutoSavedEapSettings(ConnectEap(), Utf16ToUtf8(name));
 }
 
 void CAdapterWirelessZadidar::Disconnect()
@@ -386,9 +449,10 @@ void CAdapterWirelessZadidar::BeginAutoConnect()
     if (autoConnectBusy)
         return;
     VuvProfile profile = autoConnectProfile;
-    StartWorker(SlotAutoConnect, [this, profile] {
+    std::optional<EapSettings> eap = autoConnectEap;
+    StartWorker(SlotAutoConnect, [this, profile, eap] {
         autoConnectBusy = true;
-        ApplyProfile(profile);
+        ApplyProfile(profile, eap ? &*eap : nullptr);
         autoConnectBusy = false;
     });
 }
@@ -398,10 +462,16 @@ void CAdapterWirelessZadidar::BeginAutoConnect()
 void CAdapterWirelessZadidar::BeginConnect()
 {
     EndWps();
-    VuvProfile profile = ConnectProfile();
-    StartWorker(SlotConnect, [this, profile] {
+    VuvProfile profile;
+    std::optional<EapSettings> eap;
+    {
+        std::lock_guard lock(connectProfileLock);
+        profile = connectProfile;
+        eap = connectEap;
+    }
+    StartWorker(SlotConnect, [this, profile, eap] {
         connectBusy = true;
-        ApplyProfile(profile);
+        ApplyProfile(profile, eap ? &*eap : nullptr);
         connectBusy = false;
     });
 }

@@ -361,6 +361,7 @@ int FailureOf(uint32_t reason)
 int CNmDriverLibrary::RT_GetLinkFailure()
 {
     std::string active;
+    int eapFailure = LinkFailureNone;
     {
         std::lock_guard lock(mutex);
         if (!session)
@@ -368,17 +369,39 @@ int CNmDriverLibrary::RT_GetLinkFailure()
         if (attemptRefusal != LinkFailureNone)
             return attemptRefusal;
         active = attemptActive;
+        eapFailure = attemptEapFailure;
     }
     auto s = state.Lock();
     const NmDevice* device = s.Device();
     if (!device)
         return LinkFailureNone;
-    if (!active.empty() && device->endedActive == active)
-        return FailureOf(device->endedReason);
+    if (!active.empty() && device->endedActive == active) {
+        int failure = FailureOf(device->endedReason);
+        // NetworkManager ends a refused server as a refused key: the supplicant knows better.
+        return failure == LinkFailureKey && eapFailure != LinkFailureNone ? eapFailure : failure;
+    }
     // Whoever made the link, a disconnect asked for anywhere holds.
     bool idle = device->activeConnection.size() <= 1 && device->state <= nm::DeviceDisconnected;
     bool byUser = device->endedReason == nm::ReasonUserRequested && device->endedActive != ownEnded;
     return idle && !device->endedActive.empty() && byUser ? LinkEndedByUser : LinkFailureNone;
+}
+
+void CNmDriverLibrary::EapStatus(const std::string& path, const std::string& status, const std::string& parameter)
+{
+    // wpa_supplicant's eap.c: the TLS layer's reason for a refused chain, or "success".
+    if (status != "remote certificate verification" || parameter == "success")
+        return;
+    std::lock_guard lock(mutex);
+    if (attemptSupplicant.empty() || path != attemptSupplicant)
+        return;
+    attemptEapFailure = parameter.find("omain") != std::string::npos ? LinkFailureDomain : LinkFailureCertificate;
+}
+
+std::string CNmDriverLibrary::DeviceInterface()
+{
+    auto s = state.Lock();
+    const NmDevice* device = s.Device();
+    return device ? device->iface : std::string();
 }
 
 void CNmDriverLibrary::ActivationEnded(const std::string& active, bool activated)
@@ -591,10 +614,20 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
         attemptActive.clear();
         attemptRefusal = unusable;
         attemptCreated = false;
+        attemptSupplicant.clear();
+        attemptEapFailure = LinkFailureNone;
     }
     if (unusable != LinkFailureNone)
         return;
-    bus.Run([this, connection, identity, device, specific](sdbus::IConnection& bus) {
+    const std::string iface = link.security.suite == SuiteEnterprise ? DeviceInterface() : std::string();
+    bus.Run([this, connection, identity, device, specific, iface](sdbus::IConnection& bus) {
+        std::string supplicant;
+        std::string unanswered; // the failure is then told as NetworkManager tells it
+        if (!iface.empty() && nm::SupplicantInterface(bus, iface, supplicant, unanswered)) {
+            std::lock_guard lock(mutex);
+            if (attemptUuid == identity.uuid)
+                attemptSupplicant = supplicant;
+        }
         std::string active;
         bool created = false;
         nm::Refusal refusal;

@@ -46,6 +46,10 @@ public:
     // Whether the activation on the device now is the one Zarnwell started
     // for the connection of `uuid`: its secret agent answers only for those.
     bool StartedActivationOf(const std::string& uuid);
+    // On the bus thread: wpa_supplicant's EAP signal on the interface at
+    // `path`. A server certificate refused during an 802.1X join is kept as
+    // the reason the join failed.
+    void EapStatus(const std::string& path, const std::string& status, const std::string& parameter);
 
 #define ZARNWELL_NM_DECLARE(result, name, params, args) result name params override;
     ZARNWELL_DEVICE_FUNCTIONS(ZARNWELL_NM_DECLARE)
@@ -59,6 +63,8 @@ private:
     // The link asked for last, while it is being made or holds.
     std::optional<NmLinkRequest> Request();
     void LinkStation(const std::string& ssid, bool infrastructure);
+    // The network interface of the adapter's device; empty without one.
+    std::string DeviceInterface();
     void LinkAccessPoint(const VuvProfile& profile, const std::string& ssid);
     void DisconnectDevice();
     void ScanWhileLinked();
@@ -90,6 +96,10 @@ private:
     std::string attemptActive;
     int attemptRefusal = 0;
     bool attemptCreated = false;
+    // An 802.1X join: wpa_supplicant's interface it runs on, and the server
+    // check's failure it reported (a LinkFailure), if any.
+    std::string attemptSupplicant;
+    int attemptEapFailure = 0;
     // The access point's activation Zarnwell itself took down last.
     std::string ownEnded;
     // The access point: what runs (or was asked for last) and its activation.

@@ -20,6 +20,8 @@ const std::string ObjectsRule = "type='signal',sender='org.freedesktop.NetworkMa
                                 "interface='org.freedesktop.DBus.ObjectManager',path='/org/freedesktop'";
 const std::string OwnerRule = "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
                               "member='NameOwnerChanged',arg0='org.freedesktop.NetworkManager'";
+const std::string EapRule = "type='signal',sender='fi.w1.wpa_supplicant1',interface='fi.w1.wpa_supplicant1.Interface',"
+                            "member='EAP'";
 const std::string AgentManagerPath = "/org/freedesktop/NetworkManager/AgentManager";
 
 } // namespace
@@ -101,6 +103,11 @@ void CNmMachine::Watch(sdbus::IConnection& connection)
             message >> path >> interfaces;
             state.RemoveInterfaces(path, interfaces);
         }
+    }));
+    matches.push_back(connection.addMatch(EapRule, [this](sdbus::Message& message) {
+        std::string status, parameter;
+        message >> status >> parameter;
+        library.EapStatus(message.getPath(), status, parameter);
     }));
     matches.push_back(connection.addMatch(OwnerRule, [this](sdbus::Message& message) {
         std::string name, before, now;

@@ -234,4 +234,22 @@ bool RegisterAgent(sdbus::IConnection& bus, std::string& problem)
     }
 }
 
+bool SupplicantInterface(sdbus::IConnection& bus, const std::string& iface, std::string& path, std::string& problem)
+{
+    try {
+        sdbus::ObjectPath found;
+        // Briefly: the answer only sharpens a failure's message.
+        sdbus::createProxy(bus, SupplicantService, SupplicantPath)
+            ->callMethod("GetInterface")
+            .onInterface(SupplicantService)
+            .withTimeout(std::chrono::seconds(2))
+            .withArguments(iface)
+            .storeResultsTo(found);
+        path = found;
+        return true;
+    } catch (const sdbus::Error& error) {
+        return Failed(error, problem);
+    }
+}
+
 } // namespace nm

@@ -47,6 +47,9 @@ bool ActivateHotspot(sdbus::IConnection& bus, const NmSettings& settings, const 
                      std::string& active, std::string& problem);
 bool Deactivate(sdbus::IConnection& bus, const std::string& active, std::string& problem);
 bool RegisterAgent(sdbus::IConnection& bus, std::string& problem);
+// wpa_supplicant's object of the network interface `iface`, whose EAP signal
+// tells why an 802.1X join failed; false when it has none or does not answer.
+bool SupplicantInterface(sdbus::IConnection& bus, const std::string& iface, std::string& path, std::string& problem);
 
 // How long a call may take before it counts as unanswered.
 inline constexpr int CallTimeoutSeconds = 10;

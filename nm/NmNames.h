@@ -9,6 +9,10 @@ inline constexpr char Service[] = "org.freedesktop.NetworkManager";
 inline constexpr char ManagerPath[] = "/org/freedesktop/NetworkManager";
 inline constexpr char SettingsPath[] = "/org/freedesktop/NetworkManager/Settings";
 inline constexpr char ObjectManagerPath[] = "/org/freedesktop";
+// wpa_supplicant, which NetworkManager drives, on the same bus.
+inline constexpr char SupplicantService[] = "fi.w1.wpa_supplicant1";
+inline constexpr char SupplicantPath[] = "/fi/w1/wpa_supplicant1";
+inline constexpr char SupplicantInterfaceName[] = "fi.w1.wpa_supplicant1.Interface";
 
 inline constexpr char ManagerInterface[] = "org.freedesktop.NetworkManager";
 inline constexpr char SettingsInterface[] = "org.freedesktop.NetworkManager.Settings";
@@ -65,7 +69,10 @@ inline constexpr uint32_t SecGroupTkip = 0x40;
 inline constexpr uint32_t SecGroupCcmp = 0x80;
 inline constexpr uint32_t SecKeyPsk = 0x100;
 inline constexpr uint32_t SecKey8021x = 0x200;
+inline constexpr uint32_t SecKeySae = 0x400;
+inline constexpr uint32_t SecKeyOwe = 0x800;
 inline constexpr uint32_t SecKeyOweTransition = 0x1000;
+inline constexpr uint32_t SecKeyEapSuiteB192 = 0x2000;
 
 // NMDeviceWifiCapabilities
 inline constexpr uint32_t WifiCapAccessPoint = 0x40;

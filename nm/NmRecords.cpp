@@ -39,18 +39,27 @@ bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record)
     record.quality = std::min<uint8_t>(point.strength, 100);
     record.channel = uint8_t(ChannelOf(point.frequency));
     // The open side of an Enhanced Open transition network announces only the
-    // transition: NetworkManager joins it with no security
-    // (nm-setting-wireless.c nm_setting_wireless_ap_security_compatible).
-    uint32_t wpa = point.wpaFlags == nm::SecKeyOweTransition ? 0 : point.wpaFlags;
-    uint32_t rsn = point.rsnFlags == nm::SecKeyOweTransition ? 0 : point.rsnFlags;
-    record.privacy = (point.flags & nm::ApPrivacy) || wpa || rsn ? 1 : 0;
+    // transition; NetworkManager joins it with Enhanced Open, which finds the
+    // hidden side (nm-setting-wireless.c nm_setting_wireless_ap_security_compatible).
+    uint32_t wpa = point.wpaFlags;
+    uint32_t rsn = point.rsnFlags;
+    bool encrypted = (point.flags & nm::ApPrivacy) || wpa || rsn;
+    uint32_t ciphers = wpa | rsn;
+    if ((rsn & nm::SecKeyOweTransition) && !(rsn & ~(nm::SecKeyOweTransition | nm::SecKeyOwe)))
+        ciphers |= nm::SecPairCcmp | nm::SecGroupCcmp;
+    record.privacy = encrypted ? 1 : 0;
     record.capability = wpa || rsn ? CapabilityWpa : 0;
-    record.pairwiseCiphers = Ciphers(wpa | rsn, nm::SecPairTkip, nm::SecPairCcmp);
-    record.groupCiphers = Ciphers(wpa | rsn, nm::SecGroupTkip, nm::SecGroupCcmp);
-    // 802.1X has no join here: announced with no key management a profile
-    // holds, it is refused at the click as WPA3 is, not after a password.
+    record.pairwiseCiphers = Ciphers(ciphers, nm::SecPairTkip, nm::SecPairCcmp);
+    record.groupCiphers = Ciphers(ciphers, nm::SecGroupTkip, nm::SecGroupCcmp);
+    // A network that takes a key is joined with it, as before: WPA3 or
+    // 802.1X beside WPA-PSK or WPA2-PSK leave its record as it was.
+    const uint32_t enterprise = nm::SecKey8021x | nm::SecKeyEapSuiteB192;
     record.keyManagement = (wpa & nm::SecKeyPsk ? KeyManagementWpaPsk : 0) |
                            (rsn & nm::SecKeyPsk ? KeyManagementWpa2Psk : 0);
+    if (!record.keyManagement)
+        record.keyManagement = (wpa & enterprise ? KeyManagementWpa : 0) | (rsn & enterprise ? KeyManagementWpa2 : 0) |
+                               (rsn & nm::SecKeySae ? KeyManagementSae : 0) |
+                               (rsn & (nm::SecKeyOwe | nm::SecKeyOweTransition) ? KeyManagementOwe : 0);
     if ((record.keyManagement & KeyManagementMixedPsk) == KeyManagementMixedPsk) {
         // The strongest pair the network offers.
         uint32_t rsnPairs = Ciphers(rsn, nm::SecPairTkip, nm::SecPairCcmp);
@@ -65,8 +74,8 @@ bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record)
 
 LinkSecurityInfo SecurityInfoOfAccessPoint(const NmAccessPoint& point)
 {
-    // The suite and pairwise cipher the access point announces; 802.1X has
-    // no suite here and reports as open.
+    // The suite and pairwise cipher the access point announces, the way a
+    // join chooses them: WPA2-PSK beside WPA3, WPA2 before WPA.
     LinkSecurity security;
     uint32_t flags = 0;
     if (point.rsnFlags & nm::SecKeyPsk) {
@@ -75,8 +84,14 @@ LinkSecurityInfo SecurityInfoOfAccessPoint(const NmAccessPoint& point)
     } else if (point.wpaFlags & nm::SecKeyPsk) {
         security.suite = SuiteWpaPsk;
         flags = point.wpaFlags;
+    } else if ((point.rsnFlags | point.wpaFlags) & (nm::SecKey8021x | nm::SecKeyEapSuiteB192)) {
+        security.suite = SuiteEnterprise;
+    } else if (point.rsnFlags & nm::SecKeySae) {
+        security.suite = SuiteSae;
+    } else if (point.rsnFlags & (nm::SecKeyOwe | nm::SecKeyOweTransition)) {
+        security.suite = SuiteOwe;
     } else if ((point.flags & nm::ApPrivacy) && !point.wpaFlags && !point.rsnFlags) {
         security.suite = SuiteWep;
     }
-    return SecurityInfoOf(security, flags & nm::SecPairCcmp ? CipherAes : CipherTkip);
+    return SecurityInfoOf(security, flags & nm::SecPairCcmp || !flags ? CipherAes : CipherTkip);
 }

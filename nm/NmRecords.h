@@ -13,12 +13,11 @@
 int ChannelOf(uint32_t frequency);
 
 // The survey record of an access point or ad hoc network: security from its
-// privacy, WPA and RSN flags the way they announce it. A network that offers
-// only what no profile can hold (WPA3's SAE, OWE) is listed as secured with
-// no key management the library knows. False for an access point the list
-// does not show (a mesh, another's access-point mode of our own device).
+// privacy, WPA and RSN flags the way they announce it, WPA3's SAE, Enhanced
+// Open and 802.1X among them. False for an access point the list does not
+// show (a mesh, another's access-point mode of our own device).
 bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record);
 
-// RT_GetStatusSecurityInfo's numbers for a link to `point`, judged by what it
-// announces: WPA2 before WPA, AES before TKIP.
+// RT_GetStatusSecurityInfo's numbers for a link to `point` that Zarnwell did
+// not ask for, judged by what it announces.
 LinkSecurityInfo SecurityInfoOfAccessPoint(const NmAccessPoint& point);

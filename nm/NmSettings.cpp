@@ -67,6 +67,73 @@ bool WpaSection(const LinkSecurity& security, const std::string& ssid, Section& 
     return true;
 }
 
+bool SaeSection(const LinkSecurity& security, Section& out)
+{
+    // SAE takes the password as typed: a key derived from it is no use.
+    if (!security.passphrase || security.passphrase->empty() || !IsUtf8(*security.passphrase))
+        return false;
+    out["key-mgmt"] = std::string("sae");
+    out["psk"] = *security.passphrase;
+    return true;
+}
+
+// NetworkManager reads a certificate or key named by its path as bytes:
+// "file://", the path and a NUL.
+std::vector<uint8_t> FileScheme(const std::string& path)
+{
+    std::vector<uint8_t> bytes = Bytes("file://" + path);
+    bytes.push_back(0);
+    return bytes;
+}
+
+bool EnterpriseSections(const EapSettings& eap, Section& security, Section& ieee8021x)
+{
+    if (eap.identity.empty())
+        return false;
+    security["key-mgmt"] = std::string("wpa-eap");
+    ieee8021x["identity"] = eap.identity;
+    switch (eap.method) {
+    case EapPeap:
+        ieee8021x["eap"] = std::vector<std::string>{"peap"};
+        ieee8021x["phase2-auth"] = std::string("mschapv2");
+        break;
+    case EapTtls:
+        ieee8021x["eap"] = std::vector<std::string>{"ttls"};
+        ieee8021x["phase2-auth"] = std::string(eap.inner == InnerPap ? "pap" : "mschapv2");
+        break;
+    case EapTls:
+        if (eap.clientCertificate.empty() || eap.privateKey.empty())
+            return false;
+        ieee8021x["eap"] = std::vector<std::string>{"tls"};
+        ieee8021x["client-cert"] = FileScheme(eap.clientCertificate);
+        ieee8021x["private-key"] = FileScheme(eap.privateKey);
+        break;
+    default: return false;
+    }
+    if (eap.method != EapTls && !eap.anonymousIdentity.empty())
+        ieee8021x["anonymous-identity"] = eap.anonymousIdentity;
+    switch (eap.serverCheck) {
+    case CheckCaFile:
+        if (eap.caCertificate.empty())
+            return false;
+        ieee8021x["ca-cert"] = FileScheme(eap.caCertificate);
+        break;
+    case CheckSystemCas: ieee8021x["system-ca-certs"] = true; break;
+    case CheckNothing: break;
+    default: return false;
+    }
+    if (!eap.domain.empty())
+        ieee8021x["domain-suffix-match"] = eap.domain;
+    // Secrets left out keep the ones NetworkManager holds for the connection
+    // (nm-settings-connection.c update_auth_cb merges them when none are given).
+    const std::string& secret = eap.method == EapTls ? eap.privateKeyPassword : eap.password;
+    if (!secret.empty()) {
+        ieee8021x[eap.method == EapTls ? "private-key-password" : "password"] = secret;
+        ieee8021x[eap.method == EapTls ? "private-key-password-flags" : "password-flags"] = uint32_t(0);
+    }
+    return true;
+}
+
 Section AddressData(const std::string& address, uint32_t prefix)
 {
     return {{"address", sdbus::Variant(address)}, {"prefix", sdbus::Variant(prefix)}};
@@ -107,6 +174,7 @@ bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& i
     if (request.ssid.empty() || request.ssid.size() > 32)
         return false;
     Section security;
+    Section ieee8021x;
     switch (request.security.suite) {
     case SuiteOpen: break;
     case SuiteWep:
@@ -118,7 +186,21 @@ bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& i
         if (!request.infrastructure || !WpaSection(request.security, request.ssid, security))
             return false;
         break;
-    default: return false; // WPA-None and 802.1X have no setting here
+    case SuiteSae:
+        if (!request.infrastructure || !SaeSection(request.security, security))
+            return false;
+        break;
+    case SuiteOwe:
+        if (!request.infrastructure)
+            return false;
+        security["key-mgmt"] = std::string("owe");
+        break;
+    case SuiteEnterprise:
+        if (!request.infrastructure || !request.security.eap ||
+            !EnterpriseSections(*request.security.eap, security, ieee8021x))
+            return false;
+        break;
+    default: return false; // WPA-None has no setting here
     }
 
     out.clear();
@@ -140,6 +222,8 @@ bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& i
         wireless["security"] = std::string("802-11-wireless-security");
         out["802-11-wireless-security"] = security;
     }
+    if (!ieee8021x.empty())
+        out["802-1x"] = ieee8021x;
     Section& ipv4 = out["ipv4"];
     ipv4["method"] = std::string("auto");
     // What Zarnwell shows of a link is its IPv4 address: a join that gets none

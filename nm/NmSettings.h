@@ -68,7 +68,11 @@ inline constexpr int StationDhcpTimeoutSeconds = 20;
 // The settings of a station connection to `request`; false when its security
 // is one NetworkManager cannot join with what it was given (a suite it has no
 // setting for, a WEP key missing from its slot, a WPA key neither a
-// passphrase of 8 to 63 bytes nor a 32-byte key), so nothing is activated.
+// passphrase of 8 to 63 bytes nor a 32-byte key, SAE without a UTF-8
+// password, 802.1X without an identity or the files its method and check
+// need), so nothing is activated. The 802.1X secrets go only when given, with
+// NetworkManager keeping them as it keeps a key; left out, it keeps the ones
+// it has.
 // A passphrase that is not UTF-8 goes as the key it derives to, an SSID that
 // is not as its hexadecimal digits in the connection's name.
 bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& identity, NmSettings& out);

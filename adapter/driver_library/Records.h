@@ -41,6 +41,8 @@ enum LinkFailure {
     LinkFailureRefused = 6,     // the system does not allow this user to do it
     LinkFailureOther = 7,       // it failed for another reason
     LinkEndedByUser = 8,        // the link was ended by a disconnect made elsewhere
+    LinkFailureCertificate = 9, // 802.1X: the server's certificate is not from the CA given
+    LinkFailureDomain = 10,     // 802.1X: the server's name is not in the domain given
 };
 
 // One scanned network as RT_SiteSurveyEx writes it.

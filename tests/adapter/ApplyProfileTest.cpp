@@ -46,6 +46,15 @@ VuvProfile Wep(uint32_t flags, uint16_t keyIndex)
     return profile;
 }
 
+// A listed network of today's key management, joined with "secret123".
+VuvProfile Modern(CAdapterWirelessZadidar& adapter, uint32_t keyManagement)
+{
+    VuvProfile profile;
+    adapter.BuildProfileFromNetwork(MakeRecord({.pairwiseCiphers = 0x10, .keyManagement = keyManagement}),
+                                    MakeDescription({.securityKind = 8, .passphrase = "secret123"}), profile);
+    return profile;
+}
+
 VuvProfile Mixed(CAdapterWirelessZadidar& adapter, uint32_t preference)
 {
     VuvProfile profile;
@@ -81,6 +90,7 @@ struct ApplyCase {
     Lines calls;
     int osKind = 13;
     bool apMode = false;
+    uint32_t support = 0; // what the library joins beyond the chip maker's kinds
 };
 
 class ApplyProfileTest : public StationFixture, public ::testing::WithParamInterface<ApplyCase> {};
@@ -93,6 +103,7 @@ TEST_P(ApplyProfileTest, MakesTheDriverCallsOfItsKind)
     adapter->osKind = c.osKind;
     if (c.apMode)
         recorder.OverrideResult("RT_AP_GetIsAPMode", 1);
+    recorder.OverrideResult("RT_GetSecuritySupport", c.support);
     adapter->ApplyProfile(profile);
     EXPECT_EQ(recorder.Calls(), c.calls);
 }
@@ -272,6 +283,23 @@ INSTANTIATE_TEST_SUITE_P(
                             "RT_GetDefaultEncryptionAlgorithm()",
                             "RT_SetMHSecurityInfo(1,0,6)"} +
                       LinkInfra},
+        // WPA3-SAE and Enhanced Open where the library joins them; SAE takes the
+        // password itself.
+        ApplyCase{"SaeWhereJoined", [](CAdapterWirelessZadidar& a) { return Modern(a, KeyManagementSae); },
+                  Lines{"RT_GetSecuritySupport()"} + DeleteProfiles + Settings() +
+                      Lines{"RT_SetAuthenticaionMode(8)", "RT_SetEncryptionStatus(6)", "RT_ADD_PSK_CONX(\"secret123\",9)"} +
+                      LinkInfra,
+                  13, false, SupportsSae},
+        // Elsewhere a WPA3 profile goes as the WPA2-PSK it is stored as.
+        ApplyCase{"SaeOnALibraryOfOldKinds", [](CAdapterWirelessZadidar& a) { return Modern(a, KeyManagementSae); },
+                  Lines{"RT_GetSecuritySupport()"} + DeleteProfiles + Settings() +
+                      Lines{"RT_SetAuthenticaionMode(4)", "RT_SetEncryptionStatus(6)", "RT_SetMHSecurityInfo(1,4,3)"} +
+                      GivePassphrase + LinkInfra,
+                  13, false, SupportsOwe},
+        ApplyCase{"OweWhereJoined", [](CAdapterWirelessZadidar& a) { return Modern(a, KeyManagementOwe); },
+                  Lines{"RT_GetSecuritySupport()"} + DeleteProfiles + Settings() +
+                      Lines{"RT_SetAuthenticaionMode(9)", "RT_SetEncryptionStatus(6)"} + LinkInfra,
+                  13, false, SupportsOwe},
         ApplyCase{"BeforeWindows7",
                   [](CAdapterWirelessZadidar&) { return Wpa(Infra | Privacy | Mode(3) | Cipher(3)); },
                   Lines{"RT_Disassociate()", "RT_SetNetworkType(1)"} + DeleteProfiles + Settings() +
@@ -396,6 +424,33 @@ TEST_F(ApplyProfileBuffersTest, LinksACopyWithoutTheMarkerAndLeavesTheCallersPro
     ASSERT_TRUE(linked);
     EXPECT_EQ(linked->flags, profile.flags & ~Profile8021x);
     EXPECT_EQ(memcmp(&profile, &before, sizeof profile), 0);
+}
+
+// An 802.1X profile with its EAP settings, on a library that joins them; the
+// stored profiles stay as the marker asks.
+TEST_F(ApplyProfileBuffersTest, EnterpriseProfileHandsOverItsEapSettings)
+{
+    VuvProfile profile;
+    adapter->BuildProfileFromNetwork(MakeRecord({.pairwiseCiphers = 0x10, .keyManagement = 0x20}),
+                                     MakeDescription({}), profile);
+    EapSettings eap;
+    eap.identity = "alice@campus.example";
+    eap.password = "secret";
+    recorder.OverrideResult("RT_GetSecuritySupport", SupportsEnterprise);
+    recorder.ClearCalls();
+    adapter->ApplyProfile(profile, &eap);
+    const Lines expected = Lines{"RT_GetSecuritySupport()"} + Settings() +
+                           Lines{"RT_Set802_1xStatus(1)", "RT_SetEapSettings({record})", "RT_SetAuthenticaionMode(10)",
+                                 "RT_SetEncryptionStatus(6)"} +
+                           LinkInfra;
+    EXPECT_EQ(recorder.Calls(), expected);
+
+    // Without the library's support it goes the written way.
+    recorder.OverrideResult("RT_GetSecuritySupport", SupportsSae | SupportsOwe);
+    recorder.ClearCalls();
+    adapter->ApplyProfile(profile, &eap);
+    EXPECT_EQ(recorder.CallsStartingWith("RT_SetEap"), Lines{});
+    EXPECT_EQ(recorder.CallsStartingWith("RT_SetPrivacy"), Lines{"RT_SetPrivacy(1,64)"});
 }
 
 } // namespace

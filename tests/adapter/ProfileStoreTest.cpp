@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <ctime>
+#include "adapter/StoredRecords.h"
 #include "platform/CodePage.h"
 
 namespace {
@@ -10,6 +11,7 @@ const std::string Root = "Software\\Kavlo\\Zarnwell";
 const std::string ProfileKey = Root + "\\Profile";
 const std::string IndexKey = Root + "\\Profile\\AutoSave\\ProfileInfo";
 const std::string DataKey = Root + "\\Profile\\AutoSave\\ProfileData";
+const std::string EapKey = Root + "\\Profile\\AutoSave\\ProfileEap";
 
 VuvProfile Profile(const char* ssid, uint8_t marker = 1)
 {
@@ -232,6 +234,111 @@ TEST_F(AutoStoreTest, ValueNameIsTheSsidThroughTheAnsiCodePage)
     adapter->FindAutoSavedProfile(gbk, found, isFound, full, oldest, matched);
     EXPECT_TRUE(isFound);
     SetLocalCodePage("");
+}
+
+EapSettings Campus()
+{
+    EapSettings eap;
+    eap.method = EapTtls;
+    eap.inner = InnerPap;
+    eap.identity = "alice@campus.example";
+    eap.anonymousIdentity = "anonymous@campus.example";
+    eap.serverCheck = CheckCaFile;
+    eap.caCertificate = "/home/alice/campus-ca.pem";
+    eap.domain = "campus.example";
+    eap.password = "Vinter 2026!";
+    return eap;
+}
+
+bool Holds(const std::vector<uint8_t>& data, const std::string& text)
+{
+    return std::search(data.begin(), data.end(), text.begin(), text.end()) != data.end();
+}
+
+// An 802.1X network's settings are kept beside its profile, never its secrets,
+// and go with it.
+TEST_F(AutoStoreTest, EapSettingsAreKeptBesideTheirProfileWithoutSecrets)
+{
+    VuvProfile campus = Profile("eduroam");
+    campus.flags |= Profile8021x | Profile8021xWpa2;
+    EapSettings eap = Campus();
+    eap.method = EapTls;
+    eap.privateKeyPassword = "key secret";
+    adapter->connectProfile = campus;
+    adapter->connectEap = eap;
+    adapter->SaveConnectProfile();
+    adapter->AutoSaveProfile();
+
+    EapSettings expected = eap;
+    expected.password.clear();
+    expected.privateKeyPassword.clear();
+    EapSettings loaded;
+    ASSERT_TRUE(adapter->LoadEapSettings("ProfileEap", loaded));
+    EXPECT_EQ(loaded, expected);
+    ASSERT_TRUE(adapter->FindAutoSavedEapSettings("eduroam", loaded));
+    EXPECT_EQ(loaded, expected);
+    for (const auto& [key, name] : {std::pair{ProfileKey, std::string("ProfileEap")}, {EapKey, std::string("eduroam")}}) {
+        std::vector<uint8_t> stored;
+        ASSERT_TRUE(registry.QueryBinary(HiveLocalMachine, key, name, stored));
+        EXPECT_FALSE(Holds(stored, "Vinter 2026!"));
+        EXPECT_FALSE(Holds(stored, "key secret"));
+    }
+
+    // A network joined with a key afterwards leaves no EAP settings behind it.
+    adapter->connectProfile = Profile("Home");
+    adapter->connectEap.reset();
+    adapter->SaveConnectProfile();
+    EXPECT_FALSE(adapter->LoadEapSettings("ProfileEap", loaded));
+    // Evicted, its settings go too.
+    for (const char* ssid : {"n1", "n2", "n3", "n4"})
+        Store(ssid);
+    SetTime("eduroam", 1);
+    Store("n5");
+    EXPECT_FALSE(adapter->FindAutoSavedEapSettings("eduroam", loaded));
+}
+
+// What the old reader finds in a store written with 802.1X networks: the same
+// five profiles, and the profile of each as before.
+TEST_F(AutoStoreTest, EapValuesAreNothingToTheProfileReader)
+{
+    for (const char* ssid : {"n1", "n2", "n3", "n4"})
+        Store(ssid);
+    registry.CreateKey(HiveLocalMachine, EapKey);
+    registry.SetBinary(HiveLocalMachine, EapKey, "n5", StoredEapRecord(Campus()));
+    registry.SetBinary(HiveLocalMachine, ProfileKey, "ProfileEap", StoredEapRecord(Campus()));
+    VuvProfile found{};
+    bool isFound = false, full = false;
+    std::string oldest, matched;
+    adapter->FindAutoSavedProfile("n5", found, isFound, full, oldest, matched);
+    EXPECT_FALSE(full);
+    EXPECT_FALSE(isFound);
+    EXPECT_FALSE(adapter->LoadProfile("ProfileEap", found));
+}
+
+TEST(StoredEapRecordTest, ReadsBackWhatWasWrittenAndNothingDamaged)
+{
+    EapSettings eap = Campus();
+    eap.clientCertificate = std::string(5000, 'c'); // longer than a record keeps
+    std::vector<uint8_t> record = StoredEapRecord(eap);
+    EapSettings back;
+    ASSERT_TRUE(ReadStoredEapRecord(record, back));
+    EXPECT_EQ(back.identity, eap.identity);
+    EXPECT_EQ(back.inner, InnerPap);
+    EXPECT_EQ(back.clientCertificate, std::string(4096, 'c'));
+    EXPECT_TRUE(back.password.empty());
+
+    std::vector<uint8_t> wrongMarker = record;
+    wrongMarker[0] = 'k';
+    std::vector<uint8_t> laterVersion = record;
+    laterVersion[8] = 0x02;
+    std::vector<uint8_t> unknownMethod = record;
+    unknownMethod[9] = 7;
+    std::vector<uint8_t> cut(record.begin(), record.end() - 1);
+    std::vector<uint8_t> overlong = record;
+    overlong[12] = 0xff; // the identity claims more bytes than follow
+    overlong[13] = 0x0f;
+    for (const auto& bad : {wrongMarker, laterVersion, unknownMethod, cut, overlong, std::vector<uint8_t>{}})
+        EXPECT_FALSE(ReadStoredEapRecord(bad, back));
 }
 
 } // namespace

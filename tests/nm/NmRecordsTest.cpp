@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "adapter/CAdapterWirelessZadidar.h"
+#include "adapter/driver_library/ProfileSecurity.h"
 #include "nm/NmNames.h"
 #include "nm/NmRecords.h"
 
@@ -26,8 +27,8 @@ constexpr uint32_t Psk = nm::SecKeyPsk;
 constexpr uint32_t Eap = nm::SecKey8021x;
 constexpr uint32_t Tkip = nm::SecPairTkip | nm::SecGroupTkip;
 constexpr uint32_t Ccmp = nm::SecPairCcmp | nm::SecGroupCcmp;
-constexpr uint32_t Sae = 0x400;
-constexpr uint32_t Owe = 0x800;
+constexpr uint32_t Sae = nm::SecKeySae;
+constexpr uint32_t Owe = nm::SecKeyOwe;
 
 // What the survey shows of each kind of network, read the way the list names
 // it: the record's security kind as the adapter computes it.
@@ -50,15 +51,20 @@ TEST(NmRecordsTest, EachAnnouncedSecurityBecomesTheKindTheListShows)
          KeyManagementMixedPsk, CipherTkip | CipherAes, PreferWpa2Aes},
         {"mixed, TKIP only", Point(nm::ApPrivacy, Psk | Tkip, Psk | Tkip), 5, KeyManagementMixedPsk, CipherTkip,
          PreferWpa2Tkip},
-        // Enterprise has no join here: refused at the click, as WPA3 is.
-        {"WPA enterprise", Point(nm::ApPrivacy, Eap | Tkip, 0), 1, 0, CipherTkip, 0},
-        {"WPA2 enterprise", Point(nm::ApPrivacy, 0, Eap | Ccmp), 1, 0, CipherAes, 0},
-        {"WPA2 with a key or enterprise", Point(nm::ApPrivacy, 0, Psk | Eap | Ccmp), 4, KeyManagementWpa2Psk,
+        {"WPA enterprise", Point(nm::ApPrivacy, Eap | Tkip, 0), KindWpa, KeyManagementWpa, CipherTkip, 0},
+        {"WPA2 enterprise", Point(nm::ApPrivacy, 0, Eap | Ccmp), KindWpa2, KeyManagementWpa2, CipherAes, 0},
+        {"WPA3 enterprise, Suite B", Point(nm::ApPrivacy, 0, nm::SecKeyEapSuiteB192 | Ccmp), KindWpa2,
+         KeyManagementWpa2, CipherAes, 0},
+        // Joined with the key, as before.
+        {"WPA2 with a key or enterprise", Point(nm::ApPrivacy, 0, Psk | Eap | Ccmp), KindWpa2Psk,
+         KeyManagementWpa2Psk, CipherAes, 0},
+        {"WPA3 only", Point(nm::ApPrivacy, 0, Sae | Ccmp), KindWpa3Sae, KeyManagementSae, CipherAes, 0},
+        {"WPA2/WPA3 transition", Point(nm::ApPrivacy, 0, Psk | Sae | Ccmp), KindWpa2Psk, KeyManagementWpa2Psk,
          CipherAes, 0},
-        {"Enhanced Open transition, its open side", Point(0, 0, nm::SecKeyOweTransition), 0, 0, 0, 0},
-        {"WPA3 only", Point(nm::ApPrivacy, 0, Sae | Ccmp), 1, 0, CipherAes, 0},
-        {"WPA2/WPA3 transition", Point(nm::ApPrivacy, 0, Psk | Sae | Ccmp), 4, KeyManagementWpa2Psk, CipherAes, 0},
-        {"OWE", Point(nm::ApPrivacy, 0, Owe | Ccmp), 1, 0, CipherAes, 0},
+        {"OWE", Point(nm::ApPrivacy, 0, Owe | Ccmp), KindOwe, KeyManagementOwe, CipherAes, 0},
+        // Its open side announces the transition alone; it is joined with Enhanced Open.
+        {"Enhanced Open transition, its open side", Point(0, 0, nm::SecKeyOweTransition), KindOwe, KeyManagementOwe,
+         CipherAes, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
@@ -109,6 +115,10 @@ TEST(NmRecordsTest, ALinkMadeElsewhereReportsTheSecurityItsAccessPointAnnounces)
         {Point(nm::ApPrivacy, Psk | Tkip, 0), 4, 4},
         {Point(nm::ApPrivacy, Psk | Tkip | Ccmp, Psk | Ccmp), 6, 7},
         {Point(nm::ApPrivacy, 0, Psk | Tkip), 4, 7},
+        {Point(nm::ApPrivacy, 0, Psk | Sae | Ccmp), 6, 7},
+        {Point(nm::ApPrivacy, 0, Sae | Ccmp), 6, AuthModeSae},
+        {Point(0, 0, nm::SecKeyOweTransition), 6, AuthModeOwe},
+        {Point(nm::ApPrivacy, 0, Eap | Ccmp), 6, AuthModeEap},
     };
     for (const Case& c : cases) {
         LinkSecurityInfo info = SecurityInfoOfAccessPoint(c.point);

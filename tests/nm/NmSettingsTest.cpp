@@ -72,6 +72,99 @@ TEST(NmSettingsTest, EachSecurityBecomesTheSettingsNetworkManagerJoinsItWith)
     EXPECT_EQ(SettingText(settings, "802-11-wireless-security", "wep-key0"), "(none)");
 }
 
+// How NetworkManager takes a file: its path behind "file://", ending in a NUL.
+std::string FileScheme(const std::string& path)
+{
+    return "file://" + path + '\0';
+}
+
+LinkSecurity Enterprise(const EapSettings& eap)
+{
+    LinkSecurity security;
+    security.suite = SuiteEnterprise;
+    security.cipher = CipherAes;
+    security.eap = eap;
+    return security;
+}
+
+EapSettings Peap()
+{
+    EapSettings eap;
+    eap.method = EapPeap;
+    eap.identity = "a.lindqvist@campus.example";
+    eap.anonymousIdentity = "anonymous@campus.example";
+    eap.password = "Vinter 2026!";
+    eap.serverCheck = CheckCaFile;
+    eap.caCertificate = "/home/alice/campus-ca.pem";
+    eap.domain = "radius.campus.example";
+    return eap;
+}
+
+TEST(NmSettingsTest, TodaysSecuritiesBecomeTheSettingsNetworkManagerJoinsThemWith)
+{
+    NmSettings settings;
+    const std::string security = "802-11-wireless-security";
+
+    ASSERT_TRUE(StationSettings(Request("Lindqvist Home", Wpa(SuiteSae, CipherAes, "grüne Tür 7")), identity, settings));
+    EXPECT_EQ(SettingText(settings, security, "key-mgmt"), "sae");
+    EXPECT_EQ(SettingText(settings, security, "psk"), "grüne Tür 7");
+    // NetworkManager chooses protocol and ciphers itself: SAE has but one of each.
+    EXPECT_EQ(SettingText(settings, security, "proto"), "(none)");
+
+    LinkSecurity owe;
+    owe.suite = SuiteOwe;
+    ASSERT_TRUE(StationSettings(Request("Cafe Amsel", owe), identity, settings));
+    EXPECT_EQ(SettingText(settings, security, "key-mgmt"), "owe");
+    EXPECT_EQ(SettingText(settings, security, "psk"), "(none)");
+
+    ASSERT_TRUE(StationSettings(Request("eduroam", Enterprise(Peap())), identity, settings));
+    EXPECT_EQ(SettingText(settings, security, "key-mgmt"), "wpa-eap");
+    EXPECT_EQ(SettingText(settings, "802-1x", "eap"), "peap");
+    EXPECT_EQ(SettingText(settings, "802-1x", "phase2-auth"), "mschapv2");
+    EXPECT_EQ(SettingText(settings, "802-1x", "identity"), "a.lindqvist@campus.example");
+    EXPECT_EQ(SettingText(settings, "802-1x", "anonymous-identity"), "anonymous@campus.example");
+    EXPECT_EQ(SettingText(settings, "802-1x", "password"), "Vinter 2026!");
+    // Kept by NetworkManager with the connection, as a key is.
+    EXPECT_EQ(SettingText(settings, "802-1x", "password-flags"), "0");
+    EXPECT_EQ(SettingText(settings, "802-1x", "ca-cert"), FileScheme("/home/alice/campus-ca.pem"));
+    EXPECT_EQ(SettingText(settings, "802-1x", "domain-suffix-match"), "radius.campus.example");
+    EXPECT_EQ(SettingText(settings, "802-1x", "system-ca-certs"), "(none)");
+
+    EapSettings ttls = Peap();
+    ttls.method = EapTtls;
+    ttls.inner = InnerPap;
+    ttls.serverCheck = CheckSystemCas;
+    ttls.domain.clear();
+    ASSERT_TRUE(StationSettings(Request("eduroam", Enterprise(ttls)), identity, settings));
+    EXPECT_EQ(SettingText(settings, "802-1x", "eap"), "ttls");
+    EXPECT_EQ(SettingText(settings, "802-1x", "phase2-auth"), "pap");
+    EXPECT_EQ(SettingText(settings, "802-1x", "system-ca-certs"), "true");
+    EXPECT_EQ(SettingText(settings, "802-1x", "ca-cert"), "(none)");
+    EXPECT_EQ(SettingText(settings, "802-1x", "domain-suffix-match"), "(none)");
+
+    EapSettings tls = Peap();
+    tls.method = EapTls;
+    tls.serverCheck = CheckNothing;
+    tls.clientCertificate = "/home/alice/me.pem";
+    tls.privateKey = "/home/alice/me.key";
+    tls.privateKeyPassword = "key secret";
+    ASSERT_TRUE(StationSettings(Request("eduroam", Enterprise(tls)), identity, settings));
+    EXPECT_EQ(SettingText(settings, "802-1x", "eap"), "tls");
+    EXPECT_EQ(SettingText(settings, "802-1x", "client-cert"), FileScheme("/home/alice/me.pem"));
+    EXPECT_EQ(SettingText(settings, "802-1x", "private-key"), FileScheme("/home/alice/me.key"));
+    EXPECT_EQ(SettingText(settings, "802-1x", "private-key-password"), "key secret");
+    EXPECT_EQ(SettingText(settings, "802-1x", "password"), "(none)");
+    EXPECT_EQ(SettingText(settings, "802-1x", "anonymous-identity"), "(none)");
+    EXPECT_EQ(SettingText(settings, "802-1x", "ca-cert"), "(none)");
+
+    // No secret given: NetworkManager keeps the one it holds.
+    EapSettings kept = Peap();
+    kept.password.clear();
+    ASSERT_TRUE(StationSettings(Request("eduroam", Enterprise(kept)), identity, settings));
+    EXPECT_EQ(SettingText(settings, "802-1x", "password"), "(none)");
+    EXPECT_EQ(SettingText(settings, "802-1x", "password-flags"), "(none)");
+}
+
 TEST(NmSettingsTest, WhatNetworkManagerCannotJoinIsNeverActivated)
 {
     NmSettings settings;
@@ -85,7 +178,21 @@ TEST(NmSettingsTest, WhatNetworkManagerCannotJoinIsNeverActivated)
     wepWithoutItsKey.suite = SuiteWep;
     wepWithoutItsKey.wepIndex = 1;
     wepWithoutItsKey.wepKeys = {"abcde", "", "", ""};
-    for (const LinkSecurity& security : {unknown, wpaNone, shortKey, noKey, wepWithoutItsKey})
+    LinkSecurity saeWithKeyOnly = noKey;
+    saeWithKeyOnly.suite = SuiteSae;
+    saeWithKeyOnly.pmk = std::array<uint8_t, 32>{1};
+    EapSettings noIdentity = Peap();
+    noIdentity.identity.clear();
+    EapSettings noCaFile = Peap();
+    noCaFile.caCertificate.clear();
+    EapSettings tlsWithoutKey = Peap();
+    tlsWithoutKey.method = EapTls;
+    tlsWithoutKey.clientCertificate = "/home/alice/me.pem";
+    LinkSecurity enterpriseWithoutSettings = Enterprise(Peap());
+    enterpriseWithoutSettings.eap.reset();
+    for (const LinkSecurity& security :
+         {unknown, wpaNone, shortKey, noKey, wepWithoutItsKey, saeWithKeyOnly, Enterprise(noIdentity),
+          Enterprise(noCaFile), Enterprise(tlsWithoutKey), enterpriseWithoutSettings})
         EXPECT_FALSE(StationSettings(Request("Lindqvist Home", security), identity, settings)) << security.suite;
     EXPECT_FALSE(StationSettings(Request("", LinkSecurity{}), identity, settings));
     EXPECT_FALSE(StationSettings(Request(std::string(33, 'x'), LinkSecurity{}), identity, settings));

@@ -242,22 +242,32 @@ TEST_F(NmStationMoreFlowsTest, NetworkManagerRestartingTakesTheAdapterAwayAndBri
 
 namespace {
 
-TEST_F(NmStationMoreFlowsTest, AWpa3OnlyNetworkIsListedAsSecuredAndRefusedWithItsReason)
+// A WPA3-only network asks for its password as WPA2 does, an Enhanced Open
+// one only whether to join; each links and is named in the details.
+TEST_F(NmStationMoreFlowsTest, WpaThreeAndEnhancedOpenNetworksJoinAndAreNamedInTheDetails)
 {
-    At(20000ms, [&] {
-        driver->After(500ms, [&] {
-            CDialog* box = MessageBox();
-            ASSERT_NE(box, nullptr);
-            EXPECT_EQ(box->Control(CMessageBox::messageId)->Text(), u"The security of Neighbour WPA3 is not supported");
-            EXPECT_EQ(Open<CModePasswordDlg>(), nullptr);
-            driver->PressKey(*box, KeyReturn);
+    auto detailsSay = [&](const char16_t* security) {
+        ASSERT_EQ(Link(), LinkConnected);
+        WhenOpen<CModeDisconnectDlg>(500ms, [&, security](CModeDisconnectDlg* details) {
+            EXPECT_EQ(details->security.text, security);
+            driver->Click(details->disconnectButton);
         });
-        ClickNetwork("Neighbour WPA3");
-        EXPECT_FALSE(AnyFlowWindowOpen());
-        EXPECT_EQ(LastProfileSsid(), "");
-        EXPECT_EQ(Link(), LinkDisconnected);
+        ClickCell(Panel().connectedGrid, 1, nameColumn);
+    };
+    At(20000ms, [&] {
+        JoinWithKey("Neighbour WPA3", u"neighbour wpa3");
+        EXPECT_EQ(LastProfileSsid(), "Neighbour WPA3");
     });
-    End(21000ms);
+    At(40000ms, [&] { detailsSay(u"WPA3-SAE"); });
+    At(45000ms, [&] {
+        EXPECT_EQ(Link(), LinkDisconnected);
+        WhenOpen<CModeConnectAckDlg>(500ms, [&](CModeConnectAckDlg* ask) { driver->Click(ask->okButton); });
+        ClickNetwork("Tram Stop");
+        EXPECT_EQ(Open<CModePasswordDlg>(), nullptr);
+        EXPECT_EQ(LastProfileSsid(), "Tram Stop");
+    });
+    At(65000ms, [&] { detailsSay(u"Enhanced Open"); });
+    End(66000ms);
     Run();
 }
 

@@ -20,5 +20,6 @@ inline const char* const NmStationWorld = R"({
     {"ssid": "Basement Lab", "bssid": "02:00:00:00:00:05", "strength": 40, "security": "wpa2-psk",
      "passphrase": "basement lab", "hidden": true},
     {"ssid": "Neighbour WPA3", "bssid": "02:00:00:00:00:06", "strength": 30, "security": "sae",
-     "passphrase": "neighbour wpa3"}
+     "passphrase": "neighbour wpa3"},
+    {"ssid": "Tram Stop", "bssid": "02:00:00:00:00:1C", "strength": 25, "security": "owe"}
   ]})";

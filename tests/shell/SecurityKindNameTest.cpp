@@ -10,10 +10,11 @@ namespace {
 TEST(SecurityKindNameTest, NamesByKindWithUnknownOutside)
 {
     CLanguageCatalog english; // nothing loaded: the English texts themselves
-    const char16_t* expected[] = {u"None", u"UnKnown", u"WEP", u"WPA-PSK", u"WPA2-PSK", u"WPA/WPA2-PSK", u"WPA", u"WPA2"};
-    for (int kind = 0; kind < 8; ++kind)
+    const char16_t* expected[] = {u"None", u"UnKnown", u"WEP",      u"WPA-PSK",      u"WPA2-PSK",
+                                  u"WPA/WPA2-PSK", u"WPA", u"WPA2", u"WPA3-SAE", u"Enhanced Open"};
+    for (int kind = 0; kind < 10; ++kind)
         EXPECT_EQ(SecurityKindName(english, kind), expected[kind]) << kind;
-    EXPECT_EQ(SecurityKindName(english, 8), u"UnKnown");
+    EXPECT_EQ(SecurityKindName(english, 10), u"UnKnown");
     EXPECT_EQ(SecurityKindName(english, -1), u"UnKnown");
 }
 

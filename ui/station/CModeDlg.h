@@ -60,6 +60,8 @@ public:
     // connection was started.
     bool ConnectFromList(int index, int column);
     void WaitForConnect(const NetworkRecord& record, NetworkDescription& description);
+    // Whether the adapter joins networks of security `kind` at all.
+    static bool Joinable(int kind);
     static void ApplySavedProfile(const VuvProfile& profile, NetworkDescription& description);
     bool ManualAdd();
     void WaitForManualConnect(NetworkDescription& description);

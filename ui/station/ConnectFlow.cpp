@@ -78,25 +78,29 @@ bool CModeDlg::ConnectFromList(int index, int column)
     const NetworkRecord record = scanSnapshot.records[index];
     NetworkDescription description = {};
     const bool secured = record.privacy != 0;
+    const int kind = CAdapterWirelessZadidar::GetSecurityKind(record);
+    // Enhanced Open is encrypted and takes no key: it is asked for as an open network is.
+    const bool keyless = !secured || kind == KindOwe;
     if (column == 5) {
         CModeConnectDlg details(summary, this);
         if (RunModalPopup(details) != ResultOk)
             return false;
-    } else if (!secured) {
-        CModeConnectAckDlg ask(NetworkName(record.ssid, sizeof record.ssid), false, this);
-        if (RunModalPopup(ask) != ResultOk)
-            return false;
     }
-    // A security no profile can hold (WPA3's SAE, OWE) is said plainly; asking
-    // for a key would end in a failure after failure with no reason given.
-    if (secured && CAdapterWirelessZadidar::GetSecurityKind(record) == KindUnknown) {
+    // A security the adapter cannot join is said plainly; asking for a key
+    // would end in a failure after failure with no reason given.
+    if (secured && !Joinable(kind)) {
         ShowMessagePopup(this, FormatText(App().language.Text(u"The security of %s is not supported"),
                                           NetworkName(record.ssid, sizeof record.ssid)));
         return false;
     }
-    if (secured) {
+    if (column != 5 && keyless) {
+        CModeConnectAckDlg ask(NetworkName(record.ssid, sizeof record.ssid), false, this);
+        if (RunModalPopup(ask) != ResultOk)
+            return false;
+    }
+    if (!keyless) {
         ToLocalIfUtf8(record.ssid, sizeof record.ssid, description.ssid, sizeof description.ssid);
-        description.securityKind = CAdapterWirelessZadidar::GetSecurityKind(record);
+        description.securityKind = kind;
         VuvProfile profile = {};
         if (adapter.IsSavedNetwork(record, profile) == 1) {
             ApplySavedProfile(profile, description);
@@ -111,10 +115,23 @@ bool CModeDlg::ConnectFromList(int index, int column)
     return true;
 }
 
+// WPA3-SAE and Enhanced Open only where the adapter joins them.
+bool CModeDlg::Joinable(int kind)
+{
+    if (kind == KindUnknown)
+        return false;
+    if (kind == KindWpa3Sae)
+        return App().adapter.SecuritySupport() & SupportsSae;
+    if (kind == KindOwe)
+        return App().adapter.SecuritySupport() & SupportsOwe;
+    return true;
+}
+
 void CModeDlg::WaitForConnect(const NetworkRecord& record, NetworkDescription& description)
 {
     CAdapterWirelessZadidar& adapter = App().adapter;
     const bool secured = record.privacy != 0;
+    const int kind = CAdapterWirelessZadidar::GetSecurityKind(record);
     for (;;) {
         if (!WaitForLink(this, WaitSeconds()))
             return;
@@ -122,10 +139,9 @@ void CModeDlg::WaitForConnect(const NetworkRecord& record, NetworkDescription& d
             SaveProfiles(secured);
             return;
         }
-        const int kind = CAdapterWirelessZadidar::GetSecurityKind(record);
         if (ShowFailure(this, kind, NetworkName(record.ssid, sizeof record.ssid)))
             return;
-        if (secured) {
+        if (secured && kind != KindOwe) {
             description.prefilled = 1;
             description.retryAfterFailure = 1;
             CModePasswordDlg password(&description, this);
