@@ -365,9 +365,11 @@ void CAdapterWirelessZadidar::ApplyProfile(const VuvProfile& profile, const EapS
 
     if (modern) {
         SetModernSecurity(lib, modern, eap);
-        // SAE takes the password itself, never a key derived from it.
-        if (modern == AuthModeSae)
+        // SAE takes the password itself; 64 hexadecimal digits are a key, which it cannot take.
+        if (modern == AuthModeSae && copy.passphraseLength <= 63)
             lib.RT_ADD_PSK_CONX(copy.passphrase, copy.passphraseLength);
+        else if (modern == AuthModeSae)
+            lib.RT_ADD_PMK_CONX(copy.pmk, sizeof copy.pmk);
     } else if (!(copy.flags & ProfilePrivacy)) {
         lib.RT_SetPrivacy(0, 0x40);
         lib.RT_SetAuthenticaionMode(0);

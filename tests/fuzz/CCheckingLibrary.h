@@ -22,6 +22,13 @@ public:
         Require(index >= 0 && index < 4 && length >= 0 && length <= 16);
     }
     void RT_ADD_PSK_CONX(const char (&)[256], const uint32_t& length) override { Require(length <= 63); }
+    // Joins every kind, so that stored profiles of each reach their calls.
+    uint32_t RT_GetSecuritySupport() override { return SupportsSae | SupportsOwe | SupportsEnterprise; }
+    void RT_SetEapSettings(const EapSettings& eap) override
+    {
+        Require(eap.method >= EapPeap && eap.method <= EapTls && eap.serverCheck >= CheckCaFile &&
+                eap.serverCheck <= CheckNothing);
+    }
     // The private side is the adapter or a name of ordinal 3's 50 bytes, the
     // public one a connection name of at most 259.
     void ICS_Ordinal2(int, const char* privateConnection, const char* publicConnection) override

@@ -4,10 +4,12 @@
 // checks settings as it adds them.
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <memory>
 
 #include "nm/NmSettings.h"
 #include "tests/nm/SettingText.h"
+#include "tests/support/TempDir.h"
 #include "tests/support/lab/CLabBus.h"
 #include "tests/support/lab/CLabNetworkManager.h"
 #include "tests/support/lab/CNetworkLab.h"
@@ -114,12 +116,54 @@ LinkSecurity WepKey(bool sharedKey, int index, const std::string& key)
     return security;
 }
 
+LinkSecurity Owe()
+{
+    LinkSecurity security;
+    security.suite = SuiteOwe;
+    security.cipher = CipherAes;
+    return security;
+}
+
+// A CA, and a client's certificate and key it signed, as openssl makes them.
+void WriteCertificates(const CTempDir& folder)
+{
+    const std::string run = "cd '" + folder.Path() + "' && openssl req -x509 -newkey rsa:2048 -nodes -days 2 -subj /CN=Campus-CA "
+                            "-keyout campus-ca.key -out campus-ca.pem 2>/dev/null && "
+                            "openssl req -newkey rsa:2048 -nodes -subj /CN=alice -keyout alice.key -out alice.csr "
+                            "2>/dev/null && openssl x509 -req -in alice.csr -CA campus-ca.pem -CAkey campus-ca.key "
+                            "-CAcreateserial -days 2 -out alice.pem 2>/dev/null";
+    ASSERT_EQ(std::system(run.c_str()), 0);
+}
+
 LinkSecurity Psk(LinkSuite suite, uint32_t cipher, const std::string& passphrase)
 {
     LinkSecurity security;
     security.suite = suite;
     security.cipher = cipher;
     security.passphrase = passphrase;
+    return security;
+}
+
+LinkSecurity Enterprise(int method, int serverCheck, const std::string& folder)
+{
+    EapSettings eap;
+    eap.method = method;
+    eap.inner = method == EapTtls ? InnerPap : InnerMschapv2;
+    eap.identity = "a.lindqvist@campus.example";
+    eap.anonymousIdentity = method == EapTls ? "" : "anonymous@campus.example";
+    eap.password = method == EapTls ? "" : "Vinter 2026!";
+    eap.serverCheck = serverCheck;
+    eap.caCertificate = serverCheck == CheckCaFile ? folder + "/campus-ca.pem" : "";
+    eap.domain = "radius.campus.example";
+    if (method == EapTls) {
+        eap.clientCertificate = folder + "/alice.pem";
+        eap.privateKey = folder + "/alice.key";
+        eap.privateKeyPassword = "key secret";
+    }
+    LinkSecurity security;
+    security.suite = SuiteEnterprise;
+    security.cipher = CipherAes;
+    security.eap = eap;
     return security;
 }
 
@@ -150,6 +194,8 @@ protected:
 
 TEST_F(NetworkManagerSettingsTest, TakesEverySettingsSetTheStationAndTheHotspotMake)
 {
+    CTempDir files;
+    WriteCertificates(files);
     std::array<uint8_t, 32> key;
     for (size_t i = 0; i < key.size(); ++i)
         key[i] = uint8_t(i * 7);
@@ -188,6 +234,20 @@ TEST_F(NetworkManagerSettingsTest, TakesEverySettingsSetTheStationAndTheHotspotM
         {"hidden", Built("Attic", Psk(SuiteWpa2Psk, CipherAes, "correct horse"), true),
          {{"802-11-wireless", "hidden", "true"}, {"802-11-wireless", "ssid", "Attic"}}},
         {"a 32-byte name", Built(std::string(32, 'n'), {}), {{"802-11-wireless", "ssid", std::string(32, 'n')}}},
+        {"WPA3-SAE", Built("Home 7", Psk(SuiteSae, CipherAes, "grüne Tür 7")),
+         {{"802-11-wireless-security", "key-mgmt", "sae"}}},
+        {"Enhanced Open", Built("Tram Stop", Owe()), {{"802-11-wireless-security", "key-mgmt", "owe"}}},
+        {"PEAP, a CA file and a domain", Built("eduroam 1", Enterprise(EapPeap, CheckCaFile, files.Path())),
+         {{"802-11-wireless-security", "key-mgmt", "wpa-eap"},
+          {"802-1x", "eap", "peap"},
+          {"802-1x", "phase2-auth", "mschapv2"},
+          {"802-1x", "identity", "a.lindqvist@campus.example"},
+          {"802-1x", "anonymous-identity", "anonymous@campus.example"},
+          {"802-1x", "domain-suffix-match", "radius.campus.example"}}},
+        {"TTLS with PAP, the system's CAs", Built("eduroam 2", Enterprise(EapTtls, CheckSystemCas, files.Path())),
+         {{"802-1x", "eap", "ttls"}, {"802-1x", "phase2-auth", "pap"}, {"802-1x", "system-ca-certs", "true"}}},
+        {"TLS, no server check", Built("eduroam 3", Enterprise(EapTls, CheckNothing, files.Path())),
+         {{"802-1x", "eap", "tls"}, {"802-1x", "client-cert", "file://" + files.File("alice.pem") + '\0'}}},
         {"the hotspot, WPA2-PSK", BuiltHotspot("Zarnwell-1A2B3C", SuiteWpa2Psk, "K4R7Q2M9"),
          {{"802-11-wireless", "mode", "ap"},
           {"ipv4", "method", "shared"},
@@ -224,6 +284,12 @@ TEST_F(NetworkManagerSettingsTest, RefusesMalformedSettings)
     sharedWpa["802-11-wireless-security"]["auth-alg"] = Text("shared");
     CNmSettings channelAlone = BuiltHotspot("Zarnwell-1A2B3C", SuiteOpen, "");
     channelAlone["802-11-wireless"].erase("band");
+    CTempDir files;
+    WriteCertificates(files);
+    CNmSettings eapAlone = Built("eduroam", Enterprise(EapPeap, CheckSystemCas, files.Path()));
+    eapAlone.erase("802-1x");
+    CNmSettings tlsWithoutKey = Built("eduroam", Enterprise(EapTls, CheckSystemCas, files.Path()));
+    tlsWithoutKey["802-1x"].erase("private-key");
     const struct {
         const char* what;
         CNmSettings settings;
@@ -236,6 +302,8 @@ TEST_F(NetworkManagerSettingsTest, RefusesMalformedSettings)
         {"a 33-byte name", Station(std::string(33, 'n'))},
         {"shared-key authentication with WPA", sharedWpa},
         {"the hotspot's channel without its band", channelAlone},
+        {"802.1X without its settings", eapAlone},
+        {"TLS without its key", tlsWithoutKey},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);
