@@ -11,6 +11,8 @@
 #include "ui/framework/CPainter.h"
 #include "ui/framework/CStatic.h"
 #include "ui/shared/WindowTexts.h"
+#include "ui/station/CModeEnterpriseDlg.h"
+#include "ui/station/CModeRiskDlg.h"
 #include "tests/ui/AppFixture.h"
 
 using namespace std::chrono_literals;
@@ -136,10 +138,10 @@ protected:
     }
 
     // Runs a modal window and checks it from inside its loop.
-    void CheckModal(CDialog& dialog)
+    void CheckModal(CDialog& dialog, const std::string& state = "")
     {
         driver->After(10ms, [&] {
-            Check(dialog);
+            Check(dialog, state);
             dialog.EndDialog(CDialog::ResultCancel);
         });
         dialog.DoModal();
@@ -164,6 +166,17 @@ TEST_P(ShippedTextsFitTest, EveryTextAndPictureFitsItsControl)
     CheckModal(exitPanel);
     CAboutNewDlg about(&main);
     CheckModal(about);
+    // The enterprise sign-in with the rows of each method, and its longer question.
+    for (int method : {EapPeap, EapTtls, EapTls}) {
+        EapSettings eap;
+        eap.method = method;
+        CModeEnterpriseDlg enterprise(u"eduroam", &eap, method == EapTls, true, &main);
+        CheckModal(enterprise, " method " + std::to_string(method));
+    }
+    CModeRiskDlg risk(app->language.Text(u"Without a CA certificate there is no way to tell this network from an "
+                                         u"impostor, who could read your password. Connect anyway?"),
+                      &main);
+    CheckModal(risk);
 
     // The templates no window class builds yet, and the message box's frame.
     std::vector<int> rest;

@@ -16,7 +16,9 @@
 #include "ui/station/CModeConnectDlg.h"
 #include "ui/station/CModeDisconnectDlg.h"
 #include "ui/station/CModeDlg.h"
+#include "ui/station/CModeEnterpriseDlg.h"
 #include "ui/station/CModePasswordDlg.h"
+#include "ui/station/CModeRiskDlg.h"
 
 using namespace std::chrono_literals;
 
@@ -206,6 +208,51 @@ void PhotographStationWindows(CUiDriver& driver, CApplicationDlg& window,
     std::snprintf(wep.wepKeyText[3], sizeof wep.wepKeyText[3], "%s", "OldPrinter!13");
     CModePasswordDlg wepPassword(&wep, &window);
     modal(wepPassword, "station-password-wep", nullptr);
+
+    // Enterprise sign-in: a new PEAP network, a saved TTLS one whose password
+    // the network manager keeps, TLS after a failed try, and the question
+    // before connecting without checking the server.
+    EapSettings peap;
+    peap.serverCheck = CheckSystemCas;
+    CModeEnterpriseDlg enterprise(u"eduroam", &peap, false, false, &window);
+    modal(enterprise, "station-enterprise-peap", [&] {
+        driver.Type(enterprise.identityEdit, u"ana.lindqvist@example.edu");
+        driver.Type(enterprise.anonymousEdit, u"anonymous@example.edu");
+        driver.Type(enterprise.passwordEdit, u"correct horse");
+        driver.Type(enterprise.domainEdit, u"radius.example.edu");
+    });
+    EapSettings ttls;
+    ttls.method = EapTtls;
+    ttls.inner = InnerPap;
+    ttls.identity = "ana.lindqvist";
+    ttls.serverCheck = CheckCaFile;
+    ttls.caCertificate = "/etc/ssl/certs/Example_Root_CA.pem";
+    ttls.domain = "wifi.example.com";
+    CModeEnterpriseDlg enterpriseSaved(u"Rosewood Office", &ttls, false, true, &window);
+    modal(enterpriseSaved, "station-enterprise-ttls", nullptr);
+    EapSettings tls;
+    tls.method = EapTls;
+    tls.identity = "ana.lindqvist";
+    tls.clientCertificate = "/home/ana/certs/ana.crt";
+    tls.privateKey = "/home/ana/certs/ana.key";
+    tls.serverCheck = CheckSystemCas;
+    tls.domain = "wifi.example.com";
+    CModeEnterpriseDlg enterpriseRetry(u"Rosewood Office", &tls, true, false, &window);
+    modal(enterpriseRetry, "station-enterprise-tls", nullptr);
+    EapSettings unchecked;
+    unchecked.identity = "ana.lindqvist@example.edu";
+    unchecked.password = "correct horse";
+    unchecked.serverCheck = CheckNothing;
+    CModeEnterpriseDlg enterpriseUnchecked(u"eduroam", &unchecked, false, false, &window);
+    modal(enterpriseUnchecked, "station-enterprise-unchecked", [&] {
+        driver.After(300ms, [&] {
+            if (CDialog* risk = driver.FindWindow(CModeRiskDlg::templateId)) {
+                save(*risk, "station-enterprise-no-check");
+                risk->EndDialog(CDialog::ResultCancel);
+            }
+        });
+        driver.Click(enterpriseUnchecked.okButton);
+    });
 
     NetworkDescription manual = {};
     CModeAddDlg add(&manual, &window);

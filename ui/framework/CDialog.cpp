@@ -1,5 +1,6 @@
 #include "ui/framework/CDialog.h"
 
+#include <QFileDialog>
 #include <QGuiApplication>
 #include <QScreen>
 #include <QWidget>
@@ -187,6 +188,30 @@ void CDialog::OnCommand(int commandId)
     // A template's OK and Cancel buttons end the dialog, as their ids say.
     if (commandId == ResultOk || commandId == ResultCancel)
         EndDialog(commandId);
+}
+
+std::string CDialog::ChooseOpenFile(const std::u16string& caption, const std::string& startPath)
+{
+    if (!Exists())
+        return {};
+    // Opened rather than run with its own exec: the program's loop keeps
+    // serving timers and posted work, and the chooser goes with its dialog.
+    // Without a parent widget, so that its keys stay its own rather than
+    // reach this dialog's key filter.
+    QPointer<QFileDialog> chooser = new QFileDialog(nullptr, ToQString(caption), QString::fromStdString(startPath));
+    chooser->setWindowModality(Qt::ApplicationModal);
+    chooser->setFileMode(QFileDialog::ExistingFile);
+    bool finished = false;
+    QObject::connect(chooser, &QDialog::finished, [&finished] { finished = true; });
+    chooser->open();
+    std::weak_ptr<int> alive = Token();
+    CUi::Instance().RunUntil([&] { return finished || !chooser || alive.expired() || ended ||
+                                          EnclosingLoopEnded(modalLoops.size()); });
+    std::string chosen;
+    if (chooser && chooser->result() == QDialog::Accepted && !chooser->selectedFiles().isEmpty())
+        chosen = chooser->selectedFiles().front().toStdString();
+    delete chooser;
+    return chosen;
 }
 
 const CWindowKind& CDialog::Kind()

@@ -39,6 +39,12 @@ public:
     // is safe from inside any handler): a modal dialog ends with cancel.
     void PostClose();
 
+    // The desktop's chooser of a file to open, modal over this dialog and run
+    // inside its loop, starting at `startPath`: the path chosen (UTF-8), or
+    // empty when none was, or when this dialog or one it runs inside ended
+    // meanwhile.
+    std::string ChooseOpenFile(const std::u16string& caption, const std::string& startPath);
+
     // Centres the window over `other` (or the work area without one).
     void CentreOver(CWindow* other);
 

@@ -82,3 +82,14 @@ void CEdit::SetLimitText(int characters)
     if (Exists())
         LineEdit(*Host())->setMaxLength(characters);
 }
+
+void CEdit::SetHint(std::u16string_view hint)
+{
+    if (Exists())
+        LineEdit(*Host())->setPlaceholderText(ToQString(hint));
+}
+
+std::u16string CEdit::Hint() const
+{
+    return Exists() ? FromQString(LineEdit(*Host())->placeholderText()) : std::u16string();
+}

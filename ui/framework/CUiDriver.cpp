@@ -4,6 +4,8 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QComboBox>
+#include <QFileDialog>
+#include <QLineEdit>
 #include <QTest>
 #include <QWheelEvent>
 #include <QWindow>
@@ -245,7 +247,14 @@ void CUiDriver::Type(CWindow& control, const std::u16string& text)
     QWidget* widget = WidgetOf(control);
     if (!widget)
         return;
-    QTest::keyClicks(widget, ToQString(text));
+    // Characters past ASCII come as an input method commits them: key
+    // events carrying their text, as QTest types ASCII only.
+    for (const QChar character : ToQString(text)) {
+        if (character.unicode() < 0x80)
+            QTest::keyClicks(widget, QString(character));
+        else
+            QTest::sendKeyEvent(QTest::Click, widget, Qt::Key_unknown, QString(character), Qt::NoModifier);
+    }
     Settle();
 }
 
@@ -260,6 +269,27 @@ void CUiDriver::PressKey(CWindow& window, int key)
     QWidget* target = focus && widget->window()->isAncestorOf(focus) ? focus : widget->window();
     QTest::keyClick(target, QtKey(key));
     Settle();
+}
+
+bool CUiDriver::AnswerFileChooser(const std::string& path)
+{
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+        auto* chooser = qobject_cast<QFileDialog*>(widget);
+        if (!chooser || !chooser->isVisible())
+            continue;
+        // The path typed into its file name box, then Open; selectFile leaves
+        // a box that has the focus as it is.
+        auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
+        if (path.empty() || !name) {
+            chooser->reject();
+        } else {
+            name->setText(QString::fromStdString(path));
+            static_cast<QDialog*>(chooser)->accept();
+        }
+        Settle();
+        return true;
+    }
+    return false;
 }
 
 CSurface CUiDriver::Grab(CWindow& window)

@@ -51,6 +51,9 @@ public:
     void Type(CWindow& control, const std::u16string& text);
     // A key-down and key-up of a virtual key aimed at `window` (its focus).
     void PressKey(CWindow& window, int key);
+    // The open-file chooser that shows answered: `path` chosen, or cancelled
+    // when it is empty. False when no chooser shows.
+    bool AnswerFileChooser(const std::string& path);
 
     CSurface Grab(CWindow& window);
     // The least and the largest size the window tells the window system.
