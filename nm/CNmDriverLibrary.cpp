@@ -369,7 +369,10 @@ int CNmDriverLibrary::RT_GetLinkFailure()
         if (attemptRefusal != LinkFailureNone)
             return attemptRefusal;
         active = attemptActive;
-        eapFailure = attemptEapFailure;
+        // Not listening to wpa_supplicant, a refused 802.1X join cannot be told apart.
+        eapFailure = attemptEapFailure != LinkFailureNone                     ? attemptEapFailure
+                     : attemptEnterprise && attemptSupplicant.empty() ? LinkFailureSignIn
+                                                                              : LinkFailureNone;
     }
     auto s = state.Lock();
     const NmDevice* device = s.Device();
@@ -377,7 +380,7 @@ int CNmDriverLibrary::RT_GetLinkFailure()
         return LinkFailureNone;
     if (!active.empty() && device->endedActive == active) {
         int failure = FailureOf(device->endedReason);
-        // NetworkManager ends a refused server as a refused key: the supplicant knows better.
+        // NetworkManager ends a refused server as refused secrets: the supplicant knows better.
         return failure == LinkFailureKey && eapFailure != LinkFailureNone ? eapFailure : failure;
     }
     // Whoever made the link, a disconnect asked for anywhere holds.
@@ -614,6 +617,7 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
         attemptActive.clear();
         attemptRefusal = unusable;
         attemptCreated = false;
+        attemptEnterprise = link.security.suite == SuiteEnterprise;
         attemptSupplicant.clear();
         attemptEapFailure = LinkFailureNone;
     }

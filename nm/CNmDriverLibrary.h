@@ -96,8 +96,10 @@ private:
     std::string attemptActive;
     int attemptRefusal = 0;
     bool attemptCreated = false;
-    // An 802.1X join: wpa_supplicant's interface it runs on, and the server
-    // check's failure it reported (a LinkFailure), if any.
+    // An 802.1X join: wpa_supplicant's interface it runs on (empty where this
+    // user may not listen to it), and the server check's failure it reported
+    // (a LinkFailure), if any.
+    bool attemptEnterprise = false;
     std::string attemptSupplicant;
     int attemptEapFailure = 0;
     // The access point's activation Zarnwell itself took down last.

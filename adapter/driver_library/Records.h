@@ -43,6 +43,7 @@ enum LinkFailure {
     LinkEndedByUser = 8,        // the link was ended by a disconnect made elsewhere
     LinkFailureCertificate = 9, // 802.1X: the server's certificate is not from the CA given
     LinkFailureDomain = 10,     // 802.1X: the server's name is not in the domain given
+    LinkFailureSignIn = 11,     // 802.1X: refused, and not told whether the password or the server
 };
 
 // One scanned network as RT_SiteSurveyEx writes it.

@@ -42,6 +42,29 @@ std::ostream& operator<<(std::ostream& out, const Malformed& m)
 
 class MalformedProfileTest : public NmFixture, public testing::WithParamInterface<Malformed> {};
 
+// The profile made an 802.1X one with `dot1x` as its 802-1x setting.
+void Enterprise(Settings& s, std::map<std::string, sdbus::Variant> dot1x)
+{
+    s["802-11-wireless-security"] = {{"key-mgmt", sdbus::Variant(std::string("wpa-eap"))}};
+    s["802-1x"] = std::move(dot1x);
+}
+
+sdbus::Variant Text(const char* text)
+{
+    return sdbus::Variant(std::string(text));
+}
+
+std::map<std::string, sdbus::Variant> Peap()
+{
+    return {{"eap", sdbus::Variant(std::vector<std::string>{"peap"})}, {"identity", Text("alice")},
+            {"phase2-auth", Text("mschapv2")}};
+}
+
+std::map<std::string, sdbus::Variant> Tls()
+{
+    return {{"eap", sdbus::Variant(std::vector<std::string>{"tls"})}, {"identity", Text("alice")}};
+}
+
 TEST_P(MalformedProfileTest, IsRefusedWithNetworkManagersErrorAndNothingIsAdded)
 {
     Settings profile = WifiProfile("Wpa2", Psk("wpa2 passphrase"));
@@ -81,7 +104,61 @@ INSTANTIATE_TEST_SUITE_P(
         Malformed{"UnknownProperty", [](Settings& s) { s["802-11-wireless"]["colour"] = sdbus::Variant(std::string("blue")); },
                   "InvalidProperty", "802-11-wireless.colour: unknown property"},
         Malformed{"WrongType", [](Settings& s) { s["802-11-wireless"]["hidden"] = sdbus::Variant(std::string("yes")); },
-                  "InvalidProperty", "802-11-wireless.hidden: can't set property of type 'b' from value of type 's'"}),
+                  "InvalidProperty", "802-11-wireless.hidden: can't set property of type 'b' from value of type 's'"},
+        Malformed{"EapWithoutItsSetting",
+                  [](Settings& s) { s["802-11-wireless-security"] = {{"key-mgmt", Text("wpa-eap")}}; },
+                  "MissingSetting", "802-1x: 'wpa-eap' security requires '802-1x' setting presence"},
+        Malformed{"UnknownEapMethod",
+                  [](Settings& s) {
+                      auto dot1x = Peap();
+                      dot1x["eap"] = sdbus::Variant(std::vector<std::string>{"peap", "eke"});
+                      Enterprise(s, dot1x);
+                  },
+                  "InvalidProperty", "802-1x.eap: property is invalid"},
+        Malformed{"PeapWithEmptyIdentity",
+                  [](Settings& s) {
+                      auto dot1x = Peap();
+                      dot1x["identity"] = Text("");
+                      Enterprise(s, dot1x);
+                  },
+                  "InvalidProperty", "802-1x.identity: property is empty"},
+        Malformed{"PeapWithoutInnerMethod",
+                  [](Settings& s) {
+                      auto dot1x = Peap();
+                      dot1x.erase("phase2-auth");
+                      Enterprise(s, dot1x);
+                  },
+                  "MissingProperty", "802-1x.phase2-auth, 802-1x.phase2-autheap: exactly one property must be set"},
+        Malformed{"UnknownInnerMethod",
+                  [](Settings& s) {
+                      auto dot1x = Peap();
+                      dot1x["phase2-auth"] = Text("sha256");
+                      Enterprise(s, dot1x);
+                  },
+                  "InvalidProperty", "802-1x.phase2-auth: 'sha256' is not a valid value for the property"},
+        Malformed{"CaCertPathWithoutItsNul",
+                  [](Settings& s) {
+                      auto dot1x = Peap();
+                      dot1x["ca-cert"] = sdbus::Variant(Bytes("file:///etc/campus-ca.pem"));
+                      Enterprise(s, dot1x);
+                  },
+                  "InvalidProperty", "802-1x.ca-cert: certificate is invalid: URI not NUL terminated"},
+        Malformed{"CaCertPathEmpty",
+                  [](Settings& s) {
+                      auto dot1x = Peap();
+                      dot1x["ca-cert"] = sdbus::Variant(Bytes(std::string("file://") + '\0'));
+                      Enterprise(s, dot1x);
+                  },
+                  "InvalidProperty", "802-1x.ca-cert: certificate is invalid: URI is empty"},
+        Malformed{"TlsWithoutClientCertificate", [](Settings& s) { Enterprise(s, Tls()); }, "MissingProperty",
+                  "802-1x.client-cert: property is missing"},
+        Malformed{"TlsWithoutPrivateKey",
+                  [](Settings& s) {
+                      auto dot1x = Tls();
+                      dot1x["client-cert"] = sdbus::Variant(Bytes(std::string("file:///etc/me.pem") + '\0'));
+                      Enterprise(s, dot1x);
+                  },
+                  "MissingProperty", "802-1x.private-key: property is missing"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(NmFixture, GetSettingsLeavesTheSecretsOutAndGetSecretsGivesThem)

@@ -137,6 +137,7 @@ TEST_F(NmFixture, AuthRetriesBoundTheAskingAfterAuthenticationTimesOut)
     Settings profile = WifiProfile("Enterprise", {{"key-mgmt", sdbus::Variant(std::string("wpa-eap"))}});
     profile["802-1x"] = {{"eap", sdbus::Variant(std::vector<std::string>{"peap"})},
                          {"identity", sdbus::Variant(std::string("user"))},
+                         {"phase2-auth", sdbus::Variant(std::string("mschapv2"))},
                          {"password", sdbus::Variant(std::string("no server checks this"))}};
     profile["connection"]["auth-retries"] = sdbus::Variant(int32_t(2));
     std::string device = Device();

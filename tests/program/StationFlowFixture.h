@@ -15,6 +15,7 @@
 #include "ui/station/CModeConnectAckDlg.h"
 #include "ui/station/CModeConnectDlg.h"
 #include "ui/station/CModeDisconnectDlg.h"
+#include "ui/station/CModeEnterpriseDlg.h"
 #include "ui/station/CModePasswordDlg.h"
 
 // The Station tab driven with the mouse and the keyboard, the whole program
@@ -175,7 +176,8 @@ protected:
     bool AnyFlowWindowOpen()
     {
         for (int id : {CModePasswordDlg::templateId, CModeConnectAckDlg::templateId, CModeConnectDlg::templateId,
-                       CModeAddDlg::templateId, CModeDisconnectDlg::templateId, CChangeWaitDlg::templateId})
+                       CModeAddDlg::templateId, CModeDisconnectDlg::templateId, CChangeWaitDlg::templateId,
+                       CModeEnterpriseDlg::templateId})
             if (CDialog* dialog = driver->FindWindow(id); dialog && dialog->IsVisible())
                 return true;
         return false;

@@ -44,6 +44,11 @@ const char16_t* const programTexts[] = {
     // Why a connect failed, chosen by the reason the adapter gives.
     u"%s was not found", u"%s gave no IP address", u"%s did not answer in time", u"The adapter cannot join %s",
     u"You are not allowed to join %s",
+    // Why an 802.1X join failed, where the sign-in can mend it.
+    u"%s refused the identity or the password",
+    u"The server of %s could not be verified with the CA certificate given",
+    u"The server of %s is not in the domain given",
+    u"%s refused the sign-in: check the identity, the password and the server check",
 };
 
 // Window, control and menu texts of the windows.

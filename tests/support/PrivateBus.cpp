@@ -25,7 +25,7 @@ bool Accepts(const std::string& socketPath)
 
 } // namespace
 
-CPrivateBus::CPrivateBus()
+CPrivateBus::CPrivateBus(const std::string& policies)
 {
     const std::string socketPath = folder.File("bus");
     address = "unix:path=" + socketPath;
@@ -37,7 +37,8 @@ CPrivateBus::CPrivateBus()
                                               "  <policy context=\"default\">\n"
                                               "    <allow send_destination=\"*\" eavesdrop=\"true\"/>\n"
                                               "    <allow eavesdrop=\"true\"/>\n    <allow own=\"*\"/>\n"
-                                              "  </policy>\n</busconfig>\n";
+                                              "  </policy>\n"
+                                           << policies << "</busconfig>\n";
     CWakeups wakeups;
     wakeups.Folder(folder.Path());
     daemon = std::make_unique<CSpawnedProcess>(

@@ -60,6 +60,7 @@ public:
     // connection was started.
     bool ConnectFromList(int index, int column);
     void WaitForConnect(const NetworkRecord& record, NetworkDescription& description);
+    bool ConnectEnterprise(const NetworkRecord& record);
     // Whether the adapter joins networks of security `kind` at all.
     static bool Joinable(int kind);
     static void ApplySavedProfile(const VuvProfile& profile, NetworkDescription& description);

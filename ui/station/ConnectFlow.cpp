@@ -13,6 +13,7 @@
 #include "ui/station/CModeConnectAckDlg.h"
 #include "ui/station/CModeConnectDlg.h"
 #include "ui/station/CModeDlg.h"
+#include "ui/station/CModeEnterpriseDlg.h"
 #include "ui/station/CModePasswordDlg.h"
 
 namespace {
@@ -59,6 +60,19 @@ bool ShowFailure(CWindow* owner, int securityKind, const std::u16string& name)
     return true;
 }
 
+// Why an 802.1X join failed, where the sign-in dialog can mend it: the
+// identity and password, or the server check.
+const char16_t* EnterpriseFailureText(int failure)
+{
+    switch (failure) {
+    case LinkFailureKey: return u"%s refused the identity or the password";
+    case LinkFailureCertificate: return u"The server of %s could not be verified with the CA certificate given";
+    case LinkFailureDomain: return u"The server of %s is not in the domain given";
+    case LinkFailureSignIn: return u"%s refused the sign-in: check the identity, the password and the server check";
+    default: return nullptr;
+    }
+}
+
 void SaveProfiles(bool secured)
 {
     CAdapterWirelessZadidar& adapter = App().adapter;
@@ -98,6 +112,8 @@ bool CModeDlg::ConnectFromList(int index, int column)
         if (RunModalPopup(ask) != ResultOk)
             return false;
     }
+    if (secured && (kind == KindWpa || kind == KindWpa2) && (adapter.SecuritySupport() & SupportsEnterprise))
+        return ConnectEnterprise(record);
     if (!keyless) {
         ToLocalIfUtf8(record.ssid, sizeof record.ssid, description.ssid, sizeof description.ssid);
         description.securityKind = kind;
@@ -113,6 +129,42 @@ bool CModeDlg::ConnectFromList(int index, int column)
     adapter.ConnectToNetwork(record, description);
     WaitForConnect(record, description);
     return true;
+}
+
+// An 802.1X network: the sign-in dialog until it links or the user gives up.
+// A known network opens with what was kept of it; its secrets stay with the
+// network manager, and an empty box keeps them.
+bool CModeDlg::ConnectEnterprise(const NetworkRecord& record)
+{
+    CAdapterWirelessZadidar& adapter = App().adapter;
+    const std::u16string name = NetworkName(record.ssid, sizeof record.ssid);
+    NetworkDescription description = {};
+    ToLocalIfUtf8(record.ssid, sizeof record.ssid, description.ssid, sizeof description.ssid);
+    description.securityKind = CAdapterWirelessZadidar::GetSecurityKind(record);
+    EapSettings eap;
+    VuvProfile profile = {};
+    const bool saved = adapter.IsSavedNetwork(record, profile) == 1 && adapter.FindAutoSavedEapSettings(record.ssid, eap);
+    // A network met for the first time: its server checked against the system's CAs, as desktops do.
+    if (!saved)
+        eap.serverCheck = CheckSystemCas;
+    bool started = false;
+    for (bool retry = false;; retry = true) {
+        CModeEnterpriseDlg signIn(name, &eap, retry, saved, this);
+        if (RunModalPopup(signIn) != ResultOk)
+            return started;
+        adapter.ConnectToEnterprise(record, description, eap);
+        started = true;
+        if (!WaitForLink(this, WaitSeconds()))
+            return true;
+        if (Linked()) {
+            SaveProfiles(true);
+            return true;
+        }
+        if (ShowFailure(this, description.securityKind, name))
+            return true;
+        if (const char16_t* text = EnterpriseFailureText(adapter.ConnectFailure()))
+            ShowMessagePopup(this, FormatText(App().language.Text(text), name));
+    }
 }
 
 // WPA3-SAE and Enhanced Open only where the adapter joins them.

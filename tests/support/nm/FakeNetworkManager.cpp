@@ -1,9 +1,14 @@
 #include "tests/support/nm/FakeNetworkManager.h"
 
+#include <grp.h>
+#include <unistd.h>
+
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
 #include <stdexcept>
+#include <vector>
 
 #include "nm/BusConnection.h"
 
@@ -12,6 +17,29 @@ namespace {
 const char* const ControlInterface = "com.kavlo.Zarnwell.TestWorld";
 const char* const ControlPath = "/com/kavlo/Zarnwell/TestWorld";
 const char* const NetworkManagerName = "org.freedesktop.NetworkManager";
+// Every user may connect, as the system bus's own system.conf allows; wpa_supplicant's
+// D-Bus policy as Debian installs it (/etc/dbus-1/system.d/wpa_supplicant.conf): only root
+// and the group netdev may call it or hear its signals.
+const char* const SupplicantPolicy = R"(  <policy context="default">
+    <allow user="*"/>
+  </policy>
+  <policy user="root">
+    <allow own="fi.w1.wpa_supplicant1"/>
+    <allow send_destination="fi.w1.wpa_supplicant1"/>
+    <allow send_interface="fi.w1.wpa_supplicant1"/>
+    <allow receive_sender="fi.w1.wpa_supplicant1" receive_type="signal"/>
+  </policy>
+  <policy group="netdev">
+    <allow send_destination="fi.w1.wpa_supplicant1"/>
+    <allow send_interface="fi.w1.wpa_supplicant1"/>
+    <allow receive_sender="fi.w1.wpa_supplicant1" receive_type="signal"/>
+  </policy>
+  <policy context="default">
+    <deny own="fi.w1.wpa_supplicant1"/>
+    <deny send_destination="fi.w1.wpa_supplicant1"/>
+    <deny receive_sender="fi.w1.wpa_supplicant1" receive_type="signal"/>
+  </policy>
+)";
 
 std::string ReadFile(const std::string& path)
 {
@@ -21,7 +49,7 @@ std::string ReadFile(const std::string& path)
 
 } // namespace
 
-CFakeNetworkManager::CFakeNetworkManager(const std::string& worldJson)
+CFakeNetworkManager::CFakeNetworkManager(const std::string& worldJson) : bus(SupplicantPolicy)
 {
     std::ofstream(folder.File("world.json")) << worldJson;
     std::filesystem::create_directories(StateFolder());
@@ -186,6 +214,17 @@ std::vector<CFakeNetworkManager::Call> CFakeNetworkManager::CallLog()
 void CFakeNetworkManager::ClearCallLog()
 {
     control->callMethod("ClearCallLog").onInterface(ControlInterface);
+}
+
+bool CFakeNetworkManager::MayAskSupplicant()
+{
+    if (geteuid() == 0)
+        return true;
+    const group* netdev = getgrnam("netdev");
+    std::vector<gid_t> groups(getgroups(0, nullptr));
+    groups.resize(std::max(0, getgroups(int(groups.size()), groups.data())));
+    return netdev && (getegid() == netdev->gr_gid ||
+                      std::find(groups.begin(), groups.end(), netdev->gr_gid) != groups.end());
 }
 
 std::unique_ptr<sdbus::IProxy> CFakeNetworkManager::Proxy(const std::string& path)

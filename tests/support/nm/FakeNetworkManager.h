@@ -13,8 +13,9 @@
 #include "tests/support/SpawnedProcess.h"
 #include "tests/support/TempDir.h"
 
-// The NetworkManager for tests (tests/support/nm/networkmanager.py) on a
-// private bus of its own: started with a world given as JSON, driven through
+// The NetworkManager for tests (tests/support/nm/networkmanager.py), and the
+// wpa_supplicant beside it, on a private bus of its own with wpa_supplicant's
+// D-Bus policy: started with a world given as JSON, driven through
 // its control interface com.kavlo.Zarnwell.TestWorld, restarted on the same
 // bus and state folder as NetworkManager restarts. Every process it started is
 // ended by its id, and its folder removed, when it goes.
@@ -71,6 +72,10 @@ public:
     void HoldPolkit(bool held);
     std::vector<Call> CallLog();
     void ClearCallLog();
+
+    // Whether this process may call wpa_supplicant and hear its signals under
+    // its policy: as root or a member of the group netdev.
+    static bool MayAskSupplicant();
 
     // NetworkManager read as a client reads it, on a connection of the test's own.
     sdbus::IConnection& Client() { return *client; }

@@ -160,7 +160,8 @@ class SecretsRequest:
         tmp = prof.without_secrets(self.connection.profile, keep=lambda f: True)
         prof.merge_secrets(tmp, existing)
         if self.flags & nm.GET_SECRETS_ONLY_SYSTEM or \
-                prof.need_secrets(tmp, rerequest=bool(self.flags & nm.GET_SECRETS_REQUEST_NEW)) is None:
+                prof.need_secrets(tmp, rerequest=bool(self.flags & nm.GET_SECRETS_REQUEST_NEW),
+                                  key_opens=self.fake.key_opens) is None:
             self._finish(existing, None, None)
             return True
         return False

@@ -5,6 +5,7 @@ import contextlib
 import os
 import time
 
+from . import eap
 from .agents import AgentManager
 from .clock import VirtualClock
 from .ethernet import EthernetDevice
@@ -13,6 +14,7 @@ from .manager import Manager
 from .nmobject import ObjectManagerRoot
 from .policy import Policy
 from .settings import Settings
+from .supplicant import Supplicant
 from .wifi import WifiDevice
 from .world import StateFolder
 
@@ -39,6 +41,7 @@ class FakeNetworkManager:
         self.object_manager = ObjectManagerRoot(main, self)
         self.policy = Policy(self)
         self.hotspots = Hotspots(self)
+        self.supplicant = Supplicant(self.bus)
         with self.operation():
             self.settings = Settings(self)
             self.agents = AgentManager(self)
@@ -48,6 +51,9 @@ class FakeNetworkManager:
                 self.add_device(WifiDevice, hardware)
             for hardware in self.world.ethernet_devices:
                 self.add_device(EthernetDevice, hardware)
+
+    def key_opens(self, key, password):
+        return eap.key_opens(self.world.access_points, key, password)
 
     def next_id(self, kind):
         self._ids[kind] = self._ids.get(kind, 0) + 1
@@ -87,6 +93,8 @@ class FakeNetworkManager:
         def run(callback):
             with self.operation():
                 callback()
+            # NetworkManager's idle callbacks run before any later timer is due.
+            self._drain()
         with self.operation():
             self.clock.advance(ms, run)
             self.world.now_ms = self.clock.now_ms

@@ -8,6 +8,7 @@ import uuid as uuidlib
 
 import dbus
 
+from . import eap
 from . import nmconst as nm
 from .dbustypes import to_dbus, from_dbus, signature_of
 from .security import valid_wep_key, valid_wpa_psk
@@ -39,6 +40,19 @@ SECRETS = {
                'phase2-client-cert-password': 'phase2-client-cert-password-flags'},
 }
 PASSWORD_EAP = {'peap', 'ttls', 'md5', 'leap', 'pwd', 'fast'}
+# nm-setting-8021x.c verify: the methods it knows, those that need an identity of their
+# own (verify_identity, verify_ttls), and the inner methods.
+EAP_METHODS = {'leap', 'md5', 'tls', 'peap', 'ttls', 'sim', 'fast', 'pwd', 'external'}
+IDENTITY_EAP = {'leap', 'pwd', 'md5', 'fast', 'peap', 'ttls'}
+PHASE2_AUTH = ('pap', 'chap', 'mschap', 'mschapv2', 'gtc', 'otp', 'md5', 'tls')
+PHASE2_AUTHEAP = ('md5', 'mschapv2', 'otp', 'gtc', 'tls')
+CERTIFICATES = ('ca-cert', 'phase2-ca-cert', 'client-cert', 'phase2-client-cert', 'private-key',
+                'phase2-private-key')
+CERTIFICATE_PASSWORDS = {'ca-cert': 'ca-cert-password', 'phase2-ca-cert': 'phase2-ca-cert-password',
+                         'client-cert': 'client-cert-password', 'phase2-client-cert': 'phase2-client-cert-password'}
+NORMALIZABLE_8021X_TEXTS = ('identity', 'anonymous-identity', 'pac-file', 'subject-match', 'phase2-subject-match',
+                            'domain-suffix-match', 'phase2-domain-suffix-match', 'domain-match',
+                            'phase2-domain-match')
 
 
 class ProfileError(dbus.exceptions.DBusException):
@@ -233,11 +247,65 @@ def _verify_wireless_security(profile, wsec):
 
 
 def _verify_8021x(dot1x):
+    """nm-setting-8021x.c verify: the methods, each one's own check (eap_methods_table), the
+    inner methods and the certificates' schemes. Empty texts are only normalizable: dropped."""
     eap = dot1x.get('eap', [])
     if not eap:
         raise missing('802-1x.eap')
-    if set(eap) & PASSWORD_EAP and not dot1x.get('identity'):
+    if not set(eap) <= EAP_METHODS:
+        raise invalid('802-1x.eap')
+    for method in eap:
+        if method in IDENTITY_EAP:
+            _verify_identity(dot1x)
+        if method in ('peap', 'ttls') and ('phase2-auth' in dot1x) == ('phase2-autheap' in dot1x):
+            raise ProfileError('MissingProperty', '802-1x.phase2-auth, 802-1x.phase2-autheap',
+                               'exactly one property must be set')
+        if method == 'tls':
+            for key in ('client-cert', 'private-key'):
+                if key not in dot1x:
+                    raise missing(f'802-1x.{key}')
+                if not dot1x[key]:
+                    raise invalid(f'802-1x.{key}', 'property is empty')
+    for key, allowed in (('phase2-auth', PHASE2_AUTH), ('phase2-autheap', PHASE2_AUTHEAP)):
+        if key in dot1x and dot1x[key] not in allowed:
+            raise invalid(f'802-1x.{key}', f"'{dot1x[key]}' is not a valid value for the property")
+    for key in CERTIFICATES:
+        _verify_certificate(dot1x, key)
+    for key in NORMALIZABLE_8021X_TEXTS:
+        if dot1x.get(key) == '':
+            del dot1x[key]
+
+
+def _verify_identity(dot1x):
+    """nm-setting-8021x.c verify_identity."""
+    if 'identity' not in dot1x:
         raise missing('802-1x.identity')
+    if not dot1x['identity']:
+        raise invalid('802-1x.identity', 'property is empty')
+
+
+def _verify_certificate(dot1x, key):
+    """nm-setting-8021x.c _cert_verify_property over nm_setting_802_1x_check_cert_scheme: a
+    file:// path or pkcs11: URI ends in its one NUL; anything else is the data itself."""
+    value = dot1x.get(key)
+    if value is None:
+        return
+    where = f'802-1x.{key}'
+    prefix = next((p for p in (b'file://', b'pkcs11:') if value.startswith(p)), None)
+    if not value:
+        raise invalid(where, 'certificate is invalid: binary data missing')
+    if prefix is not None:
+        if not value.endswith(b'\0'):
+            raise invalid(where, 'certificate is invalid: URI not NUL terminated')
+        if len(value) - 1 <= len(prefix):
+            raise invalid(where, 'certificate is invalid: URI is empty')
+        try:
+            value[len(prefix):-1].decode()
+        except UnicodeDecodeError:
+            raise invalid(where, 'certificate is invalid: URI is not valid UTF-8') from None
+    password = CERTIFICATE_PASSWORDS.get(key)
+    if password in dot1x and prefix != b'pkcs11:':
+        raise invalid(f'802-1x.{password}', 'password is not supported when certificate is not on a PKCS#11 token')
 
 
 def _verify_ip(family, ip):
@@ -329,9 +397,10 @@ def merge_secrets(profile, secrets):
             profile[setting].update(values)
 
 
-def need_secrets(profile, rerequest=False):
+def need_secrets(profile, rerequest=False, key_opens=lambda key, password: True):
     """The setting that needs secrets, or None (nm-connection.c _need_secrets over
-    nm-setting-wireless-security.c need_secrets and the 802.1X setting's)."""
+    nm-setting-wireless-security.c need_secrets and the 802.1X setting's). `key_opens(data,
+    password)` tells whether a private key opens, as nm-crypto.c finds out."""
     wsec = profile.get('802-11-wireless-security')
     if wsec is not None:
         key_mgmt = wsec['key-mgmt']
@@ -348,5 +417,12 @@ def need_secrets(profile, rerequest=False):
     dot1x = profile.get('802-1x')
     if dot1x is not None and set(dot1x.get('eap', [])) & PASSWORD_EAP:
         if rerequest or not (dot1x.get('password') or dot1x.get('password-raw')):
+            return '802-1x'
+    # need_secrets_tls: unless flagged not required, a key password that opens the key; one
+    # that does is never asked for again.
+    if dot1x is not None and 'tls' in dot1x.get('eap', []) \
+            and not secret_flags(profile, '802-1x', 'private-key-password') & nm.SECRET_NOT_REQUIRED:
+        password = dot1x.get('private-key-password')
+        if password is None or not key_opens(eap.cert_bytes(dot1x.get('private-key')), password):
             return '802-1x'
     return None

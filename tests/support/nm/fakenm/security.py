@@ -2,9 +2,11 @@
 configured from a connection profile gets in: the access point and the
 supplicant judge by keys and ciphers, never by what a profile claims."""
 
+import collections
 import hashlib
 import string
 
+from . import eap
 from . import nmconst as nm
 
 # kind -> (WPA IE key management, RSN IE key management, default pairwise, default group)
@@ -109,32 +111,39 @@ class Outcome:
     NOT_SELECTED = 'not-selected'          # the BSS never matches the network block: it keeps scanning
     AUTH_REJECTED = 'auth-rejected'        # the authentication frames are refused (WEP shared key, SAE)
     HANDSHAKE_FAILED = 'handshake-failed'  # associated, the 4-way handshake fails: a wrong PSK
-    EAP_FAILED = 'eap-failed'              # associated, no authentication server ever answers
+    EAP_FAILED = 'eap-failed'              # associated, 802.1X fails or no authentication server answers
     ASSOCIATED = 'associated'              # linked; traffic flows only if `traffic` is true
 
 
+# `eap`: the supplicant's EAP status notifications on the way, as (status, parameter).
+Attempt = collections.namedtuple('Attempt', 'outcome traffic eap', defaults=[()])
+
+
 def try_association(ap, conn):
-    """(outcome, traffic) of a station configured from `conn` meeting `ap` (a world
-    access point in range)."""
+    """The Attempt of a station configured from `conn` meeting `ap` (a world access
+    point in range)."""
     flags, wpa, rsn = ap.flags()
     wsec = conn.get('802-11-wireless-security')
     if not ap_security_compatible(conn, flags, wpa, rsn) or not _proto_offered(wsec, wpa, rsn):
-        return Outcome.NOT_SELECTED, False
+        return Attempt(Outcome.NOT_SELECTED, False)
     key_mgmt = wsec.get('key-mgmt') if wsec else None
     if key_mgmt is None or key_mgmt == 'owe':
-        return Outcome.ASSOCIATED, True
+        return Attempt(Outcome.ASSOCIATED, True)
     if key_mgmt == 'none':
         return _wep(ap, wsec)
     if key_mgmt == 'wpa-eap':
-        return Outcome.EAP_FAILED, False
+        if not ap.eap_methods:
+            return Attempt(Outcome.EAP_FAILED, False)
+        accepted, events = eap.authenticate(ap, conn.get('802-1x', {}))
+        return Attempt(Outcome.ASSOCIATED if accepted else Outcome.EAP_FAILED, accepted, tuple(events))
     if key_mgmt == 'sae':
         if ap.passphrase is None or wsec.get('psk') != ap.passphrase:
-            return Outcome.AUTH_REJECTED, False
-        return Outcome.ASSOCIATED, True
+            return Attempt(Outcome.AUTH_REJECTED, False)
+        return Attempt(Outcome.ASSOCIATED, True)
     psk = wsec.get('psk')
     if psk is None or not valid_wpa_psk(psk) or derive_pmk(psk, ap.ssid) != ap.pmk():
-        return Outcome.HANDSHAKE_FAILED, False
-    return Outcome.ASSOCIATED, True
+        return Attempt(Outcome.HANDSHAKE_FAILED, False)
+    return Attempt(Outcome.ASSOCIATED, True)
 
 
 def _proto_offered(wsec, wpa, rsn):
@@ -152,8 +161,8 @@ def _wep(ap, wsec):
     # Without auth-alg the supplicant tries open system, then shared key when refused.
     shared = auth == 'shared' or (auth is None and ap.wep_auth == 'shared')
     if shared != (ap.wep_auth == 'shared'):
-        return Outcome.AUTH_REJECTED, False
+        return Attempt(Outcome.AUTH_REJECTED, False)
     if shared and not right_key:
-        return Outcome.AUTH_REJECTED, False
+        return Attempt(Outcome.AUTH_REJECTED, False)
     # Open system authenticates anybody; a wrong key shows only as traffic that never decrypts.
-    return Outcome.ASSOCIATED, right_key
+    return Attempt(Outcome.ASSOCIATED, right_key)

@@ -19,6 +19,7 @@ PERIODIC_UPDATE_MS = 6000      # nm-device-wifi.c periodic_update_cb
 SCAN_INTERVAL_MIN_S, SCAN_INTERVAL_MAX_S = 3, 120
 SCAN_RATELIMIT_MS, SCAN_RATELIMIT_ACTIVATED_MS = 1500, 8000
 SCAN_RAND_MAC_EXPIRE_MS = 5 * 60 * 1000
+EAP_FAILURE_WAIT_MS = 2000     # wpas_glue.c wpa_supplicant_eapol_cb: the access point may drop it first
 BSS_EXPIRATION_SCAN_COUNT = 2  # wpa_supplicant drops a BSS missing from this many scans
 CAPABILITIES = (nm.WIFI_CAP_CIPHER_WEP40 | nm.WIFI_CAP_CIPHER_WEP104 | nm.WIFI_CAP_CIPHER_TKIP |
                 nm.WIFI_CAP_CIPHER_CCMP | nm.WIFI_CAP_WPA | nm.WIFI_CAP_RSN | nm.WIFI_CAP_ADHOC |
@@ -103,6 +104,8 @@ class WifiDevice(Device):
         self.ap_mode = False
         self.ssid_found = False
         self.link = None               # (world access point, traffic flows) while associated
+        self.eap_failures = 0          # the supplicant's count for the network it tries
+        self.eap_retry = None
         self.secrets_request = None
         self.sup_timer = None
         self.link_timer = None
@@ -150,6 +153,11 @@ class WifiDevice(Device):
         if new <= nm.DEV_UNAVAILABLE:
             self.stop_scanning()
             self.remove_all_aps()
+            # nm-device-wifi.c device_state_changed: the supplicant's interface goes, and a new
+            # one is made for the device that can be used again.
+            self.fake.supplicant.remove(self.hardware.interface)
+        elif old <= nm.DEV_UNAVAILABLE:
+            self.fake.supplicant.add(self.hardware.interface)
         if new <= nm.DEV_DISCONNECTED and old > nm.DEV_DISCONNECTED:
             self.set_current_ap(None)
             self.leave_ap_mode()
@@ -169,7 +177,7 @@ class WifiDevice(Device):
 
     def cleanup(self):
         super().cleanup()
-        self.sup_timer = self.link_timer = None
+        self.sup_timer = self.link_timer = self.eap_retry = None
         self.link = None
         self.update(nm.IFACE_WIRELESS, Bitrate=0)
 
@@ -410,12 +418,13 @@ class WifiDevice(Device):
 
     def configure(self):
         applied = self.act.applied
-        setting = prof.need_secrets(applied)
+        setting = prof.need_secrets(applied, key_opens=self.fake.key_opens)
         if setting:
             if not self.handle_auth_or_fail(new_secrets=False):
                 self.fail(nm.REASON_NO_SECRETS)
             return
         self.ssid_found = False
+        self.eap_failures = 0
         timeout = applied.get('802-1x', {}).get('auth-timeout', 0) or SUPPLICANT_TIMEOUT_S
         self.sup_timer = self.after(timeout * 1000, self.supplicant_timeout)
         self.after(self.fake.world.association_ms, self.associate)
@@ -442,21 +451,38 @@ class WifiDevice(Device):
             return
         applied = self.act.applied
         for world_ap in self.targets():
-            outcome, traffic = security.try_association(world_ap, applied)
-            if outcome == security.Outcome.NOT_SELECTED:
+            attempt = security.try_association(world_ap, applied)
+            if attempt.outcome == security.Outcome.NOT_SELECTED:
                 continue
-            if outcome == security.Outcome.AUTH_REJECTED:
+            if attempt.outcome == security.Outcome.AUTH_REJECTED:
                 # Refused while authenticating: the supplicant never reaches "associating", so
                 # NetworkManager still thinks the SSID is not found (ssid_found stays false).
                 return
             self.ssid_found = True
-            if outcome == security.Outcome.HANDSHAKE_FAILED:
+            self.fake.supplicant.signal_eap(self.hardware.interface, attempt.eap)
+            if attempt.outcome == security.Outcome.HANDSHAKE_FAILED:
                 self.psk_rejected()
-            elif outcome == security.Outcome.EAP_FAILED:
+            elif attempt.outcome == security.Outcome.EAP_FAILED:
+                if attempt.eap:
+                    self.retry_after_eap_failure()
                 self.eap_rejected()
             else:
-                self.associated(world_ap, traffic)
+                self.associated(world_ap, attempt.traffic)
             return
+
+    def retry_after_eap_failure(self):
+        """A server that refused: wpa_supplicant counts a failure, leaves the network alone
+        for a while (wpa_supplicant.c wpas_auth_failed, without its random part) and tries
+        again; a server that never answers is only asked again with EAPOL-Start."""
+        self.eap_failures += 1
+        n = self.eap_failures
+        disabled_s = 300 if n > 50 else 120 if n > 10 else 90 if n > 5 else 60 if n > 3 else 30 if n > 2 \
+            else 20 if n > 1 else 10
+        self.eap_retry = self.after(EAP_FAILURE_WAIT_MS + disabled_s * 1000, self._eap_retry_due)
+
+    def _eap_retry_due(self):
+        self.eap_retry = None
+        self.associate()
 
     def psk_rejected(self):
         """nm-device-wifi.c handle_8021x_or_psk_auth_fail and need_new_wpa_psk: a disconnect in
@@ -484,6 +510,9 @@ class WifiDevice(Device):
         if self.sup_timer is not None:
             self.sup_timer.cancel()
             self.sup_timer = None
+        if self.eap_retry is not None:
+            self.eap_retry.cancel()
+            self.eap_retry = None
 
     def associated(self, world_ap, traffic):
         self.stop_association()
@@ -503,7 +532,7 @@ class WifiDevice(Device):
 
     def supplicant_timeout(self):
         """nm-device-wifi.c supplicant_connection_timeout_cb."""
-        self.sup_timer = None
+        self.stop_association()
         if not self.is_activating():
             return
         if self.ap_mode:
@@ -532,7 +561,7 @@ class WifiDevice(Device):
         if wps_method in (0, 1) and self.current_ap and self.current_ap.flags()[0] & nm.AP_FLAGS_WPS_PBC:
             flags |= nm.GET_SECRETS_WPS_PBC_ACTIVE
         self.act.clear_secrets()
-        setting = prof.need_secrets(self.act.applied)
+        setting = prof.need_secrets(self.act.applied, key_opens=self.fake.key_opens)
         if setting is None:
             return False
         if new_secrets:
@@ -620,7 +649,7 @@ class WifiDevice(Device):
 
     def world_changed(self):
         super().world_changed()
-        if self.associating():
+        if self.associating() and self.eap_retry is None:
             self.fake.defer(self.associate)
         elif self.state in (nm.DEV_IP_CONFIG, nm.DEV_IP_CHECK, nm.DEV_SECONDARIES, nm.DEV_ACTIVATED) \
                 and self.link and self.link[0] is not None:

@@ -7,6 +7,7 @@ import ipaddress
 import json
 import os
 
+from . import eap
 from . import nmconst as nm
 from . import security
 
@@ -17,6 +18,12 @@ class WorldAccessPoint:
         'group': None, 'passphrase': None, 'wep_keys': [], 'wep_key_type': 1, 'wep_index': 0,
         'wep_auth': 'open', 'hidden': False, 'dhcp_ms': 0, 'in_range': True, 'max_bitrate': 54000,
         'wps': False, 'network': '192.168.1.0/24', 'lease': None,
+        # An 802.1X network's authentication server: the methods it proposes in order (none:
+        # no server ever answers), its users' passwords, the CA file its certificate chains to
+        # and whether that CA is among the system's, its certificate's name, and the client
+        # certificates it accepts ({'cert', 'key', 'key_password'}: files and the key's password).
+        'eap_methods': [], 'eap_users': {}, 'eap_ca_cert': '', 'eap_ca_in_system': False,
+        'eap_server_name': '', 'eap_client_certs': [],
     }
 
     def __init__(self, **fields):
@@ -38,6 +45,12 @@ class WorldAccessPoint:
             raise ValueError(f'{self.security} needs a passphrase')
         if self.security == 'wep' and not self.wep_keys:
             raise ValueError('wep needs wep_keys')
+        if self.eap_methods and self.security not in ('wpa-eap', 'wpa2-eap'):
+            raise ValueError(f'{self.security} has no authentication server')
+        if not set(self.eap_methods) <= set(eap.NAMES):
+            raise ValueError(f'unknown EAP methods {sorted(set(self.eap_methods) - set(eap.NAMES))}')
+        if any(not {'cert', 'key'} <= set(c) for c in self.eap_client_certs):
+            raise ValueError('a client certificate needs its cert and key files')
 
     def change(self, **fields):
         merged = {key: getattr(self, key) for key in self.DEFAULTS}
