@@ -4,12 +4,18 @@
 #include <fstream>
 #include <stdexcept>
 
+#include "tests/radio/CLabCertificates.h"
 #include "tests/support/Wakeups.h"
 #include "tests/support/lab/CNetworkLab.h"
 
 using namespace std::chrono_literals;
 
 namespace {
+
+std::string HiddenOweInterface(const CHwsimRadios::Radio& radio)
+{
+    return radio.interfaceName + "owe";
+}
 
 void WriteSecurity(std::ostream& file, const CRadioNetwork& network)
 {
@@ -31,7 +37,41 @@ void WriteSecurity(std::ostream& file, const CRadioNetwork& network)
         file << "wpa=3\nwpa_key_mgmt=WPA-PSK\nwpa_pairwise=TKIP CCMP\nrsn_pairwise=CCMP\nwpa_passphrase="
              << network.key << "\n";
         break;
+    case RadioWpa3Sae:
+        file << "wpa=2\nwpa_key_mgmt=SAE\nrsn_pairwise=CCMP\nieee80211w=2\nwpa_passphrase=" << network.key << "\n";
+        break;
+    case RadioWpa2Wpa3:
+        file << "wpa=2\nwpa_key_mgmt=WPA-PSK SAE\nrsn_pairwise=CCMP\nieee80211w=1\nwpa_passphrase=" << network.key
+             << "\n";
+        break;
+    case RadioOwe:
+        file << "wpa=2\nwpa_key_mgmt=OWE\nrsn_pairwise=CCMP\nieee80211w=2\n";
+        break;
+    case RadioOweTransition: // the open side; the hidden one is a network of its own
+        break;
+    case RadioWpa2Enterprise:
+        if (!network.certificates)
+            throw std::logic_error("lab: an enterprise router needs the lab's certificates");
+        file << "ieee8021x=1\nwpa=2\nwpa_key_mgmt=WPA-EAP\nrsn_pairwise=CCMP\n"
+             << "ca_cert=" << network.certificates->authority << "\n"
+             << "server_cert=" << network.certificates->serverCert << "\n"
+             << "private_key=" << network.certificates->serverKey << "\n";
+        break;
     }
+}
+
+// hostapd's eap_user file: every phase 1 line comes before the phase 2 ones.
+void WriteEapUsers(std::ostream& file, const CRadioNetwork& network)
+{
+    if (network.wps)
+        file << "\"WFA-SimpleConfig-Enrollee-1-0\" WSC\n";
+    if (network.security != RadioWpa2Enterprise)
+        return;
+    for (const CRadioEapUser& user : RadioEapUsers)
+        file << "\"" << user.identity << "\" " << user.method << "\n";
+    for (const CRadioEapUser& user : RadioEapUsers)
+        if (user.innerMethod)
+            file << "\"" << user.identity << "\" " << user.innerMethod << " \"" << network.key << "\" [2]\n";
 }
 
 } // namespace
@@ -45,7 +85,15 @@ CRadioRouter::CRadioRouter(CNetworkLab& lab, CHwsimRadios& radios, const std::st
                                                 space.Name()});
     if (moved.exitCode != 0)
         throw std::runtime_error("lab: cannot move " + radio.phy + " to the router's namespace: " + moved.output);
-    lab.Ip(space, {"addr", "add", network.subnet + ".1/24", "dev", radio.interfaceName});
+    // A transition's two networks are one LAN: hostapd puts both in a bridge
+    // that holds the router's address.
+    const bool transition = network.security == RadioOweTransition;
+    const std::string lan = transition ? radio.interfaceName + "br" : radio.interfaceName;
+    if (transition) {
+        lab.Ip(space, {"link", "add", lan, "type", "bridge"});
+        lab.Ip(space, {"link", "set", lan, "up"});
+    }
+    lab.Ip(space, {"addr", "add", network.subnet + ".1/24", "dev", lan});
 
     std::string config = lab.File(role + "-hostapd.conf");
     std::ofstream file(config);
@@ -59,12 +107,26 @@ CRadioRouter::CRadioRouter(CNetworkLab& lab, CHwsimRadios& radios, const std::st
             "ssid=" << network.ssid << "\n"
          << (network.hidden ? "ignore_broadcast_ssid=1\n" : "");
     WriteSecurity(file, network);
-    if (network.wps) {
+    if (network.wps || network.security == RadioWpa2Enterprise) {
         std::string users = lab.File(role + "-hostapd.eap_user");
-        std::ofstream(users) << "\"WFA-SimpleConfig-Enrollee-1-0\" WSC\n";
-        file << "eap_server=1\neap_user_file=" << users << "\n"
-             << "wps_state=2\nconfig_methods=label display push_button keypad\ndevice_name=Lab router\n";
+        std::ofstream usersFile(users);
+        WriteEapUsers(usersFile, network);
+        file << "eap_server=1\neap_user_file=" << users << "\n";
     }
+    if (network.wps)
+        file << "wps_state=2\nconfig_methods=label display push_button keypad\ndevice_name=Lab router\n";
+    // Each side of a transition names the other; hostapd fills in the
+    // other's BSSID and SSID.
+    if (transition)
+        file << "bridge=" << lan << "\n"
+             << "owe_transition_ifname=" << HiddenOweInterface(radio) << "\n"
+             << "bss=" << HiddenOweInterface(radio) << "\n"
+             << "bridge=" << lan << "\n"
+             << "ctrl_interface=" << controlFolder << "\n"
+             << "ssid=" << network.ssid << "-owe\n"
+             << "ignore_broadcast_ssid=1\n"
+             << "wpa=2\nwpa_key_mgmt=OWE\nrsn_pairwise=CCMP\nieee80211w=2\n"
+             << "owe_transition_ifname=" << radio.interfaceName << "\n";
     file.close();
 
     std::filesystem::create_directories(controlFolder);
@@ -87,12 +149,15 @@ CRadioRouter::CRadioRouter(CNetworkLab& lab, CHwsimRadios& radios, const std::st
         throw std::runtime_error("lab: hostapd did not start; its log:\n" + Log());
     if (Command("STATUS").find("state=ENABLED") == std::string::npos && WaitForEvent("AP-ENABLED", 30s).empty())
         throw std::runtime_error("lab: hostapd's access point did not come up; its log:\n" + Log());
+    if (transition)
+        hiddenOwe = std::make_unique<CControlSocket>(controlFolder + "/" + HiddenOweInterface(radio),
+                                                     lab.File(role + "-hostapd-owe"));
 
     if (!network.dhcp)
         return;
     dnsmasq = std::make_unique<CLabProcess>(
         std::vector<std::string>{FindSystemProgram("dnsmasq"), "--keep-in-foreground", "--conf-file=/dev/null",
-                                 "--user=root", "--port=0", "--interface=" + radio.interfaceName, "--bind-interfaces",
+                                 "--user=root", "--port=0", "--interface=" + lan, "--bind-interfaces",
                                  "--dhcp-range=" + network.subnet + ".23," + network.subnet + ".50,255.255.255.0,1h",
                                  "--dhcp-leasefile=" + lab.File(role + ".leases"),
                                  "--pid-file=" + lab.File(role + "-dnsmasq.pid"), "--log-dhcp",
@@ -102,6 +167,7 @@ CRadioRouter::CRadioRouter(CNetworkLab& lab, CHwsimRadios& radios, const std::st
 
 CRadioRouter::~CRadioRouter()
 {
+    hiddenOwe.reset();
     events.reset();
     if (dnsmasq)
         dnsmasq->Stop();
@@ -116,7 +182,18 @@ std::string CRadioRouter::Command(const std::string& command)
 
 bool CRadioRouter::Authorized(const std::string& mac)
 {
-    return hostapd->Running() && Command("STA " + mac).find("[AUTHORIZED]") != std::string::npos;
+    return Station(mac).find("[AUTHORIZED]") != std::string::npos;
+}
+
+std::string CRadioRouter::Station(const std::string& mac)
+{
+    if (!hostapd->Running())
+        return "";
+    // hostapd answers FAIL for a station it does not have.
+    for (CControlSocket* network : {events.get(), hiddenOwe.get()})
+        if (std::string station = network ? network->Request("STA " + mac) : ""; station.find(mac) == 0)
+            return station;
+    return "";
 }
 
 std::string CRadioRouter::WaitForEvent(const std::string& text, std::chrono::milliseconds limit)
@@ -138,6 +215,7 @@ void CRadioRouter::EnterPin(const std::string& pin)
 
 void CRadioRouter::SwitchOff()
 {
+    hiddenOwe.reset();
     events.reset();
     hostapd->Stop();
 }

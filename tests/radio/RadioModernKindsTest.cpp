@@ -1,0 +1,168 @@
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "platform/CodePage.h"
+#include "tests/program/StationFlowFixture.h"
+#include "tests/radio/CLabCertificates.h"
+#include "tests/radio/CRadioRouter.h"
+#include "tests/radio/RadioFixture.h"
+#include "ui/station/CModeEnterpriseDlg.h"
+
+using namespace std::chrono_literals;
+
+// Today's kinds the Station tab joins, each a router of hostapd's on the
+// air, joined by a click through the real NetworkManager and wpa_supplicant:
+// the personal ones through the password dialog, the enterprise ones through
+// the enterprise dialog; linked, let in by the router with its own suite, and
+// named in the details.
+namespace {
+
+struct RadioModernKind {
+    StationKind kind;
+    CRadioNetwork network;
+    const char* suite;       // the AKM suite the router names for the PC
+    const char16_t* shownAs; // the details' security
+};
+
+const RadioModernKind Kinds[] = {
+    {{"Lindenhof WPA3", u"lindenhof wpa3", 0, false},
+     {.ssid = "Lindenhof WPA3", .security = RadioWpa3Sae, .key = "lindenhof wpa3", .subnet = "192.168.2"},
+     "00-0f-ac-8",
+     u"WPA3-SAE"},
+    // Offered both, the PC takes SAE.
+    {{"Marktplatz", u"marktplatz 2024", 0, false},
+     {.ssid = "Marktplatz", .security = RadioWpa2Wpa3, .key = "marktplatz 2024", .subnet = "192.168.3"},
+     "00-0f-ac-8",
+     u"WPA2-PSK"},
+};
+
+// One campus network per method, each signed in to through the enterprise
+// dialog with the CA's file and the server's name checked.
+struct RadioEnterpriseKind {
+    const char* ssid;
+    int method;           // the dialog's method row: PEAP, TTLS, TLS
+    int inner;            // TTLS's inner row: MSCHAPv2, PAP
+    const char* identity; // one of RadioEapUsers
+};
+
+const RadioEnterpriseKind EnterpriseKinds[] = {
+    {"Campus PEAP", 0, 0, "ada"},
+    {"Campus TTLS PAP", 1, 1, "ben"},
+    {"Campus TTLS MSCHAPv2", 1, 0, "cleo"},
+    {"Campus TLS", 2, 0, "dev"},
+};
+
+class RadioModernKindsTest : public RadioFixture<StationFlowFixture> {
+protected:
+    // Joins the kinds from `next` on, one after another, each left with
+    // Disconnect before the next.
+    void JoinFrom(size_t next)
+    {
+        if (next == routers.size()) {
+            Finish();
+            return;
+        }
+        const RadioModernKind& kind = Kinds[next];
+        const std::string ssid = kind.kind.ssid;
+        When("the router " + ssid + " in the list", [this, ssid] { return ClickableInList(ssid); }, 120s,
+             [this, next, ssid, &kind] {
+                 JoinByClick(kind.kind);
+                 When("the link to " + ssid,
+                      [this, next, ssid] { return ShowsLinkTo(ssid) && routers[next]->Authorized(pc.Stick().mac); },
+                      180s, [this, next, ssid, &kind] {
+                          EXPECT_EQ(LastProfileSsid(), ssid);
+                          const std::string station = routers[next]->Station(pc.Stick().mac);
+                          EXPECT_NE(station.find(std::string("AKMSuiteSelector=") + kind.suite + "\n"),
+                                    std::string::npos)
+                              << station;
+                          WhenOpen<CModeDisconnectDlg>(500ms, [this, &kind](CModeDisconnectDlg* details) {
+                              EXPECT_EQ(details->security.text, kind.shownAs);
+                              driver->Click(details->disconnectButton);
+                          });
+                          ClickCell(Panel().connectedGrid, 1, nameColumn);
+                          When("the link's end after Disconnect", [this] { return Link() == LinkDisconnected; }, 60s,
+                               [this, next] { JoinFrom(next + 1); });
+                      });
+             });
+    }
+
+    // Signs in to the enterprise kinds from `next` on, one after another,
+    // each left with Disconnect before the next.
+    void SignInFrom(size_t next)
+    {
+        if (next == routers.size()) {
+            Finish();
+            return;
+        }
+        const RadioEnterpriseKind& kind = EnterpriseKinds[next];
+        const std::string ssid = kind.ssid;
+        When("the router " + ssid + " in the list", [this, ssid] { return ClickableInList(ssid); }, 120s,
+             [this, next, ssid, &kind] {
+                 WhenOpen<CModeEnterpriseDlg>(500ms, [this, &kind](CModeEnterpriseDlg* dialog) {
+                     driver->Choose(dialog->methodList, kind.method);
+                     if (kind.method == 1)
+                         driver->Choose(dialog->innerList, kind.inner);
+                     driver->Type(dialog->identityEdit, Utf8ToUtf16(kind.identity));
+                     if (kind.method == 2) {
+                         driver->Type(dialog->certificateEdit, Utf8ToUtf16(certificates->clientCert));
+                         driver->Type(dialog->keyEdit, Utf8ToUtf16(certificates->clientKey));
+                         driver->Type(dialog->keyPasswordEdit, Utf8ToUtf16(CLabCertificates::ClientKeyPassword));
+                     } else {
+                         driver->Type(dialog->passwordEdit, u"campus password");
+                     }
+                     driver->Choose(dialog->caList, 1); // from a file
+                     driver->Type(dialog->caEdit, Utf8ToUtf16(certificates->authority));
+                     driver->Type(dialog->domainEdit, Utf8ToUtf16(CLabCertificates::ServerName));
+                     driver->Click(dialog->okButton);
+                 });
+                 ClickNetwork(ssid);
+                 When("the link to " + ssid,
+                      [this, next, ssid] { return ShowsLinkTo(ssid) && routers[next]->Authorized(pc.Stick().mac); },
+                      180s, [this, next, ssid] {
+                          EXPECT_EQ(LastProfileSsid(), ssid);
+                          const std::string station = routers[next]->Station(pc.Stick().mac);
+                          EXPECT_NE(station.find("AKMSuiteSelector=00-0f-ac-1\n"), std::string::npos) << station;
+                          WhenOpen<CModeDisconnectDlg>(500ms, [this](CModeDisconnectDlg* details) {
+                              EXPECT_EQ(details->security.text, u"WPA2");
+                              driver->Click(details->disconnectButton);
+                          });
+                          ClickCell(Panel().connectedGrid, 1, nameColumn);
+                          When("the link's end after Disconnect", [this] { return Link() == LinkDisconnected; }, 60s,
+                               [this, next] { SignInFrom(next + 1); });
+                      });
+             });
+    }
+
+    std::unique_ptr<CLabCertificates> certificates;
+    std::vector<std::unique_ptr<CRadioRouter>> routers;
+};
+
+TEST_F(RadioModernKindsTest, EachEnterpriseMethodSignsInThroughTheEnterpriseDialog)
+{
+    certificates = std::make_unique<CLabCertificates>(lab);
+    for (const RadioEnterpriseKind& kind : EnterpriseKinds) {
+        const std::string role = "campus" + std::to_string(routers.size());
+        routers.push_back(std::make_unique<CRadioRouter>(
+            lab, radios, role,
+            CRadioNetwork{.ssid = kind.ssid, .security = RadioWpa2Enterprise, .key = "campus password",
+                          .subnet = "192.168." + std::to_string(10 + routers.size()),
+                          .certificates = certificates.get()}));
+        Witness(kind.ssid, [router = routers.back().get()] { return router->Log(); });
+    }
+    At(0ms, [&] { SignInFrom(0); });
+    Run();
+}
+
+TEST_F(RadioModernKindsTest, EachPersonalKindJoinsByAClickWithItsOwnSuite)
+{
+    for (const RadioModernKind& kind : Kinds) {
+        const std::string role = "router" + std::to_string(routers.size());
+        routers.push_back(std::make_unique<CRadioRouter>(lab, radios, role, kind.network));
+        Witness(kind.network.ssid, [router = routers.back().get()] { return router->Log(); });
+    }
+    At(0ms, [&] { JoinFrom(0); });
+    Run();
+}
+
+} // namespace
