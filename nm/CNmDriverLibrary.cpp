@@ -358,10 +358,20 @@ int FailureOf(uint32_t reason)
 
 } // namespace
 
+// Whether the device's last scan lists a network of that name.
+bool CNmDriverLibrary::Listed(const CNmState::Locked& s, const NmDevice& device, const std::string& ssid) const
+{
+    return std::any_of(device.accessPoints.begin(), device.accessPoints.end(), [&](const std::string& path) {
+        const NmAccessPoint* point = s.AccessPoint(path);
+        return point && std::string(point->ssid.begin(), point->ssid.end()) == ssid;
+    });
+}
+
 int CNmDriverLibrary::RT_GetLinkFailure()
 {
     std::string active;
     int eapFailure = LinkFailureNone;
+    std::optional<std::string> saeNetwork;
     {
         std::lock_guard lock(mutex);
         if (!session)
@@ -369,6 +379,8 @@ int CNmDriverLibrary::RT_GetLinkFailure()
         if (attemptRefusal != LinkFailureNone)
             return attemptRefusal;
         active = attemptActive;
+        if (request && request->security.suite == SuiteSae)
+            saeNetwork = request->ssid;
         // Not listening to wpa_supplicant, a refused 802.1X join cannot be told apart.
         eapFailure = attemptEapFailure != LinkFailureNone                     ? attemptEapFailure
                      : attemptEnterprise && attemptSupplicant.empty() ? LinkFailureSignIn
@@ -381,7 +393,13 @@ int CNmDriverLibrary::RT_GetLinkFailure()
     if (!active.empty() && device->endedActive == active) {
         int failure = FailureOf(device->endedReason);
         // NetworkManager ends a refused server as refused secrets: the supplicant knows better.
-        return failure == LinkFailureKey && eapFailure != LinkFailureNone ? eapFailure : failure;
+        if (failure == LinkFailureKey && eapFailure != LinkFailureNone)
+            return eapFailure;
+        // A refused SAE password stops the supplicant before it associates, and NetworkManager
+        // then ends as if the network were gone (nm-device-wifi.c, ssid_found unset).
+        if (failure == LinkFailureNotFound && saeNetwork && Listed(s, *device, *saeNetwork))
+            return LinkFailureKey;
+        return failure;
     }
     // Whoever made the link, a disconnect asked for anywhere holds.
     bool idle = device->activeConnection.size() <= 1 && device->state <= nm::DeviceDisconnected;

@@ -72,6 +72,7 @@ private:
     void RunHotspot(const NmHotspotRequest& wanted);
     // Shares the route out `connection` names (empty: none), the access point following.
     void ShareHotspot(const std::string& connection);
+    bool Listed(const CNmState::Locked& s, const NmDevice& device, const std::string& ssid) const;
     // Under the state's lock: the access point's activation still holds.
     bool HotspotAlive(const CNmState::Locked& s, const std::string& active) const;
     // The connection that holds the PC's default route: what there is to share.

@@ -70,6 +70,10 @@ bool SimAccepts(const LinkSecurity& security, const SimNetwork& network, bool in
             !(pairwise & cipher))
             return false;
         break;
+    // The stick of its time knows none of today's kinds.
+    case SuiteSae:
+    case SuiteOwe:
+    case SuiteEnterprise:
     case SuiteUnknown: return false;
     }
     info = SecurityInfoOf(security, cipher);

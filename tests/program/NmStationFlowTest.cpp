@@ -254,20 +254,28 @@ TEST_F(NmStationMoreFlowsTest, WpaThreeAndEnhancedOpenNetworksJoinAndAreNamedInT
         });
         ClickCell(Panel().connectedGrid, 1, nameColumn);
     };
+    // A wrong password stops SAE before it associates, which NetworkManager
+    // ends as "not found": it is still the password to try again.
     At(20000ms, [&] {
-        JoinWithKey("Neighbour WPA3", u"neighbour wpa3");
+        driver->After(500ms, [&] { EnterPassword(u"neighbour wpa2"); });
+        WhenOpen<CModePasswordDlg>(1000ms, [&](CModePasswordDlg* dialog) {
+            EXPECT_EQ(dialog->message.text, u"Connect failed, please reconnect Neighbour WPA3");
+            EXPECT_EQ(MessageBox(), nullptr);
+            EnterPassword(u"neighbour wpa3");
+        });
+        ClickNetwork("Neighbour WPA3");
         EXPECT_EQ(LastProfileSsid(), "Neighbour WPA3");
     });
-    At(40000ms, [&] { detailsSay(u"WPA3-SAE"); });
-    At(45000ms, [&] {
+    At(70000ms, [&] { detailsSay(u"WPA3-SAE"); });
+    At(75000ms, [&] {
         EXPECT_EQ(Link(), LinkDisconnected);
         WhenOpen<CModeConnectAckDlg>(500ms, [&](CModeConnectAckDlg* ask) { driver->Click(ask->okButton); });
         ClickNetwork("Tram Stop");
         EXPECT_EQ(Open<CModePasswordDlg>(), nullptr);
         EXPECT_EQ(LastProfileSsid(), "Tram Stop");
     });
-    At(65000ms, [&] { detailsSay(u"Enhanced Open"); });
-    End(66000ms);
+    At(95000ms, [&] { detailsSay(u"Enhanced Open"); });
+    End(96000ms);
     Run();
 }
 
