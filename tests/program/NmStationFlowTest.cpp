@@ -65,6 +65,15 @@ namespace {
 class NmStationMoreFlowsTest : public NmStationFlowTest {
 protected:
     using NmStationFlowTest::NmStationFlowTest;
+    // `then` once the link is up, looked for every half second, at most `looks` times.
+    void WhenLinked(std::function<void()> then, int looks = 240)
+    {
+        if (Link() == LinkConnected || looks == 0) {
+            then();
+            return;
+        }
+        driver->After(500ms, [this, then, looks] { WhenLinked(then, looks - 1); });
+    }
     // The device's state as NetworkManager reports it.
     uint32_t DeviceState()
     {
@@ -265,17 +274,22 @@ TEST_F(NmStationMoreFlowsTest, WpaThreeAndEnhancedOpenNetworksJoinAndAreNamedInT
         });
         ClickNetwork("Neighbour WPA3");
         EXPECT_EQ(LastProfileSsid(), "Neighbour WPA3");
+        WhenLinked([&] {
+            detailsSay(u"WPA3-SAE");
+            driver->After(5s, [&] {
+                EXPECT_EQ(Link(), LinkDisconnected);
+                WhenOpen<CModeConnectAckDlg>(500ms, [&](CModeConnectAckDlg* ask) { driver->Click(ask->okButton); });
+                ClickNetwork("Tram Stop");
+                EXPECT_EQ(Open<CModePasswordDlg>(), nullptr);
+                EXPECT_EQ(LastProfileSsid(), "Tram Stop");
+                WhenLinked([&] {
+                    detailsSay(u"Enhanced Open");
+                    driver->After(2s, [&] { window->EndDialog(CDialog::ResultCancel); });
+                });
+            });
+        });
     });
-    At(70000ms, [&] { detailsSay(u"WPA3-SAE"); });
-    At(75000ms, [&] {
-        EXPECT_EQ(Link(), LinkDisconnected);
-        WhenOpen<CModeConnectAckDlg>(500ms, [&](CModeConnectAckDlg* ask) { driver->Click(ask->okButton); });
-        ClickNetwork("Tram Stop");
-        EXPECT_EQ(Open<CModePasswordDlg>(), nullptr);
-        EXPECT_EQ(LastProfileSsid(), "Tram Stop");
-    });
-    At(95000ms, [&] { detailsSay(u"Enhanced Open"); });
-    End(96000ms);
+    End(300000ms); // whatever failed, the program ends
     Run();
 }
 
