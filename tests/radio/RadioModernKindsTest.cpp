@@ -1,3 +1,4 @@
+#include <iterator>
 #include <memory>
 #include <string>
 #include <vector>
@@ -7,6 +8,7 @@
 #include "tests/radio/CLabCertificates.h"
 #include "tests/radio/CRadioRouter.h"
 #include "tests/radio/RadioFixture.h"
+#include "ui/shared/CChangeWaitDlg.h"
 #include "ui/station/CModeEnterpriseDlg.h"
 
 using namespace std::chrono_literals;
@@ -51,6 +53,25 @@ const RadioEnterpriseKind EnterpriseKinds[] = {
     {"Campus TTLS PAP", 1, 1, "ben"},
     {"Campus TTLS MSCHAPv2", 1, 0, "cleo"},
     {"Campus TLS", 2, 0, "dev"},
+};
+
+// Sign-ins to one campus network the router refuses, each for its own
+// reason, said as wpa_supplicant and NetworkManager tell it.
+struct RadioEnterpriseRefusal {
+    const char* what;
+    const char* password;
+    bool impostorCa; // the file of a CA that signed nothing of the campus's
+    const char* domain;
+    const char16_t* said;
+};
+
+const RadioEnterpriseRefusal Refusals[] = {
+    {"a wrong password", "wrong password", false, CLabCertificates::ServerName,
+     u"Campus refused the identity or the password"},
+    {"the impostor's CA", "campus password", true, CLabCertificates::ServerName,
+     u"The server of Campus could not be verified with the CA certificate given"},
+    {"a domain the server is not in", "campus password", false, "wifi.other.example",
+     u"The server of Campus is not in the domain given"},
 };
 
 class RadioModernKindsTest : public RadioFixture<StationFlowFixture> {
@@ -134,6 +155,60 @@ protected:
              });
     }
 
+    // Signs in to Campus with PEAP as `Refusals[next]` says, or rightly past
+    // them; each refusal said in a message after the busy panel, and the
+    // sign-in back with the retry prompt for the next entries.
+    void RefuseFrom(size_t next)
+    {
+        const bool right = next == std::size(Refusals);
+        const std::string what = right ? "the right sign-in" : Refusals[next].what;
+        When(
+            "the sign-in for " + what,
+            [this, next] {
+                auto* dialog = Open<CModeEnterpriseDlg>();
+                return dialog && dialog->IsVisible() &&
+                       dialog->message.text ==
+                           (next == 0 ? u"Sign in to Campus" : u"Connect failed, please reconnect Campus");
+            },
+            next == 0 ? 30s : 60s,
+            [this, next, right, what] {
+                auto* dialog = Open<CModeEnterpriseDlg>();
+                driver->Choose(dialog->methodList, 0);
+                driver->Choose(dialog->caList, 1); // from a file
+                for (CEdit* edit : {&dialog->identityEdit, &dialog->passwordEdit, &dialog->caEdit, &dialog->domainEdit})
+                    edit->SetText(u"");
+                driver->Type(dialog->identityEdit, u"ada");
+                driver->Type(dialog->passwordEdit, Utf8ToUtf16(right ? "campus password" : Refusals[next].password));
+                const bool impostor = !right && Refusals[next].impostorCa;
+                driver->Type(dialog->caEdit,
+                             Utf8ToUtf16(impostor ? certificates->otherAuthority : certificates->authority));
+                driver->Type(dialog->domainEdit,
+                             Utf8ToUtf16(right ? CLabCertificates::ServerName : Refusals[next].domain));
+                driver->Click(dialog->okButton);
+                When("the busy panel after " + what, [this] {
+                    auto* busy = Open<CChangeWaitDlg>();
+                    return busy && busy->IsVisible();
+                }, 30s, [this, next, right, what] {
+                    if (right) {
+                        When("the link to Campus",
+                             [this] { return ShowsLinkTo("Campus") && routers[0]->Authorized(pc.Stick().mac); },
+                             180s, [this] { Finish(); });
+                        return;
+                    }
+                    // NetworkManager gives up about 26 s after the start.
+                    When("the message after " + what, [this] { return MessageBox() != nullptr; }, 120s,
+                         [this, next] {
+                             EXPECT_EQ(MessageBox()->Control(CMessageBox::messageId)->Text(), Refusals[next].said)
+                                 << Refusals[next].what;
+                             EXPECT_FALSE(routers[0]->Authorized(pc.Stick().mac));
+                             EXPECT_EQ(LastProfileSsid(), "");
+                             driver->PressKey(*MessageBox(), KeyReturn);
+                             RefuseFrom(next + 1);
+                         });
+                });
+            });
+    }
+
     std::unique_ptr<CLabCertificates> certificates;
     std::vector<std::unique_ptr<CRadioRouter>> routers;
 };
@@ -151,6 +226,48 @@ TEST_F(RadioModernKindsTest, EachEnterpriseMethodSignsInThroughTheEnterpriseDial
         Witness(kind.ssid, [router = routers.back().get()] { return router->Log(); });
     }
     At(0ms, [&] { SignInFrom(0); });
+    Run();
+}
+
+// Refused for a wrong password, a server of another CA, then of another
+// domain, each said as it is and mended in the sign-in; the right entries
+// link, and after a restart the network links again by itself, its password
+// kept by NetworkManager alone.
+TEST_F(RadioModernKindsTest, EachEnterpriseRefusalIsSaidTheRightSignInLinksAndARestartLinksAgain)
+{
+    certificates = std::make_unique<CLabCertificates>(lab);
+    routers.push_back(std::make_unique<CRadioRouter>(
+        lab, radios, "campus",
+        CRadioNetwork{.ssid = "Campus", .security = RadioWpa2Enterprise, .key = "campus password",
+                      .subnet = "192.168.10", .certificates = certificates.get()}));
+    Witness("Campus", [this] { return routers[0]->Log(); });
+    const std::string connection = "Zarnwell Campus";
+    At(0ms, [&] {
+        When("the router Campus in the list", [&] { return ClickableInList("Campus"); }, 120s, [&] {
+            RefuseFrom(0);
+            ClickNetwork("Campus");
+        });
+    });
+    Run();
+    ASSERT_FALSE(HasFailure());
+    EapSettings kept;
+    ASSERT_TRUE(Adapter().LoadEapSettings("ProfileEap", kept));
+    EXPECT_EQ(kept.identity, "ada");
+    EXPECT_TRUE(kept.password.empty());
+    EXPECT_EQ(pc.Connections(), std::vector<std::string>{connection});
+
+    RestartComputer();
+    At(0ms, [&] {
+        // No click and no window: the link comes by itself.
+        When("the link again after the restart",
+             [&] { return ShowsLinkTo("Campus") && routers[0]->Authorized(pc.Stick().mac); }, 180s, [&] {
+                 EXPECT_EQ(pc.Connections(), std::vector<std::string>{connection});
+                 EXPECT_EQ(pc.ConnectionSetting(connection, "802-1x.password"), "campus password");
+                 EXPECT_EQ(pc.ConnectionSetting(connection, "802-1x.domain-suffix-match"),
+                           CLabCertificates::ServerName);
+                 Finish();
+             });
+    });
     Run();
 }
 
