@@ -418,13 +418,6 @@ void CNmDriverLibrary::EapStatus(const std::string& path, const std::string& sta
     attemptEapFailure = parameter.find("omain") != std::string::npos ? LinkFailureDomain : LinkFailureCertificate;
 }
 
-std::string CNmDriverLibrary::DeviceInterface()
-{
-    auto s = state.Lock();
-    const NmDevice* device = s.Device();
-    return device ? device->iface : std::string();
-}
-
 void CNmDriverLibrary::ActivationEnded(const std::string& active, bool activated)
 {
     std::string uuid;
@@ -587,6 +580,7 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
         request = link;
     }
     std::string device;
+    std::string iface; // for an 802.1X join: where wpa_supplicant tells why it failed
     std::string specific = "/";
     // A listed network whose name goes on after a NUL byte: the records carry
     // its name only up to there, and that name alone is another network.
@@ -597,6 +591,8 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
         if (!d)
             return;
         device = s.DevicePath();
+        if (link.security.suite == SuiteEnterprise)
+            iface = d->iface;
         // Not in the last scan: NetworkManager has to ask for it by name.
         link.hidden = true;
         for (const std::string& path : d->accessPoints) {
@@ -641,7 +637,6 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
     }
     if (unusable != LinkFailureNone)
         return;
-    const std::string iface = link.security.suite == SuiteEnterprise ? DeviceInterface() : std::string();
     bus.Run([this, connection, identity, device, specific, iface](sdbus::IConnection& bus) {
         std::string supplicant;
         std::string unanswered; // the failure is then told as NetworkManager tells it

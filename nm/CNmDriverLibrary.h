@@ -63,8 +63,6 @@ private:
     // The link asked for last, while it is being made or holds.
     std::optional<NmLinkRequest> Request();
     void LinkStation(const std::string& ssid, bool infrastructure);
-    // The network interface of the adapter's device; empty without one.
-    std::string DeviceInterface();
     void LinkAccessPoint(const VuvProfile& profile, const std::string& ssid);
     void DisconnectDevice();
     void ScanWhileLinked();
