@@ -391,7 +391,10 @@ int CNmDriverLibrary::RT_GetLinkFailure()
     if (!device)
         return LinkFailureNone;
     if (!active.empty() && device->endedActive == active) {
-        int failure = FailureOf(device->endedReason);
+        // Ended, its reason still on the way: no verdict yet, rather than a wrong one.
+        if (!device->endedReason)
+            return LinkFailureNone;
+        int failure = FailureOf(*device->endedReason);
         // NetworkManager ends a refused server as refused secrets: the supplicant knows better.
         if (failure == LinkFailureKey && eapFailure != LinkFailureNone)
             return eapFailure;

@@ -255,7 +255,8 @@ void CNmState::ApplyLocked(const std::string& path, const std::string& interface
         if (device.state != before && (passing || skipped) && endedOne.size() > 1) {
             device.endedActive = endedOne;
             device.endedState = device.state;
-            device.endedReason = device.stateReasonState == device.state ? device.stateReason : 0;
+            device.endedReason = device.stateReasonState == device.state ? std::optional(device.stateReason)
+                                                                          : std::nullopt;
             ended.emplace_back(device.endedActive, device.activatedActive == device.endedActive);
         } else if (device.state == device.endedState && device.stateReasonState == device.endedState) {
             // NetworkManager sends the state and its reason in signals of their own.

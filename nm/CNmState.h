@@ -4,6 +4,7 @@
 #include <functional>
 #include <map>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -21,9 +22,10 @@ struct NmDevice {
     uint32_t stateReasonState = 0; // the state that reason was given for
     std::string activeConnection;
     // The last activation that ended on it (failed, or taken down) and
-    // NetworkManager's reason, kept until another ends.
+    // NetworkManager's reason, kept until another ends. The reason comes in
+    // a signal after the state's (nm-device.c _set_state_full): none until then.
     std::string endedActive;
-    uint32_t endedReason = 0;
+    std::optional<uint32_t> endedReason;
     uint32_t endedState = 0; // the state the end was seen in
     // The last activation it brought to activated.
     std::string activatedActive;

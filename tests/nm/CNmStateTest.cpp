@@ -130,7 +130,11 @@ TEST_P(CNmStateEndingTest, TheEndIsSeenOnceWithItsReason)
     switch (GetParam()) {
     case Separately:
         state.ChangeProperties(device, nm::DeviceInterface, {{"State", state110}});
+        // Ended, but the reason is the last state's until its own signal comes.
+        EXPECT_EQ(state.Lock().Device()->endedActive, active);
+        EXPECT_EQ(state.Lock().Device()->endedReason, std::nullopt);
         state.ChangeProperties(device, nm::DeviceInterface, {{"StateReason", reason110}});
+        EXPECT_EQ(state.Lock().Device()->endedReason, nm::ReasonUserRequested);
         state.ChangeProperties(device, nm::DeviceInterface, {{"ActiveConnection", letGo}});
         break;
     case Together:

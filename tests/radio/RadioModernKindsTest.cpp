@@ -1,5 +1,6 @@
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -196,7 +197,14 @@ protected:
                         return;
                     }
                     // NetworkManager gives up about 26 s after the start.
-                    When("the message after " + what, [this] { return MessageBox() != nullptr; }, 120s,
+                    const auto busySince = std::chrono::steady_clock::now();
+                    busyEnded.reset();
+                    When("the message after " + what, [this] {
+                        auto* busy = Open<CChangeWaitDlg>();
+                        if (!busyEnded && !(busy && busy->IsVisible()))
+                            busyEnded = std::chrono::steady_clock::now();
+                        return MessageBox() != nullptr;
+                    }, 120s,
                          [this, next] {
                              EXPECT_EQ(MessageBox()->Control(CMessageBox::messageId)->Text(), Refusals[next].said)
                                  << Refusals[next].what;
@@ -204,11 +212,30 @@ protected:
                              EXPECT_EQ(LastProfileSsid(), "");
                              driver->PressKey(*MessageBox(), KeyReturn);
                              RefuseFrom(next + 1);
-                         });
+                         },
+                         [this, busySince] { return Shown(busySince); });
                 });
             });
     }
 
+    // What the windows and the adapter show instead of a message: the busy
+    // panel's span since `busySince` tells whether it outlasted the attempt.
+    std::string Shown(std::chrono::steady_clock::time_point busySince)
+    {
+        auto* busy = Open<CChangeWaitDlg>();
+        auto* signIn = Open<CModeEnterpriseDlg>();
+        std::string shown = busy && busy->IsVisible() ? "the busy panel" : "no busy panel";
+        shown += signIn && signIn->IsVisible() ? ", the sign-in (" + Utf16ToUtf8(signIn->message.text) + ")"
+                                               : ", no sign-in";
+        if (busyEnded)
+            shown += ", the busy panel ended after " +
+                     std::to_string(std::chrono::duration_cast<std::chrono::seconds>(*busyEnded - busySince).count()) +
+                     " s";
+        return shown + ", failure " + std::to_string(Adapter().ConnectFailure()) + ", link " +
+               std::to_string(Adapter().GetLinkState());
+    }
+
+    std::optional<std::chrono::steady_clock::time_point> busyEnded;
     std::unique_ptr<CLabCertificates> certificates;
     std::vector<std::unique_ptr<CRadioRouter>> routers;
 };

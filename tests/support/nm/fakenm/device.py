@@ -114,7 +114,9 @@ class Device(NMObject):
             # The device lets go of its request before it tells (nm-act-request.c device_state_changed).
             self.act = None
             self.update(nm.IFACE_DEVICE, ActiveConnection='/')
-        self.update(nm.IFACE_DEVICE, State=new, StateReason=(new, reason))
+        # Each its own PropertiesChanged, the state first (one notify each, nothing frozen).
+        self.update(nm.IFACE_DEVICE, State=new)
+        self.update(nm.IFACE_DEVICE, StateReason=(new, reason))
         self.emit(nm.IFACE_DEVICE, 'StateChanged', 'uuu', dbus.UInt32(new), dbus.UInt32(old), dbus.UInt32(reason))
         if ac is not None:
             ac.follow_device(new)
