@@ -26,10 +26,19 @@ CRadioPhone::~CRadioPhone()
 
 void CRadioPhone::Join(const std::string& ssid, const std::string& passphrase)
 {
+    Start("  ssid=\"" + ssid + "\"\n  psk=\"" + passphrase + "\"\n  key_mgmt=WPA-PSK\n");
+}
+
+void CRadioPhone::JoinEnhancedOpen(const std::string& ssid)
+{
+    Start("  ssid=\"" + ssid + "\"\n  key_mgmt=OWE\n  ieee80211w=2\n");
+}
+
+void CRadioPhone::Start(const std::string& network)
+{
     std::string config = lab.File(dhcp.Name() + "-wpa.conf");
     std::ofstream(config) << "ctrl_interface=" << controlFolder << "\n"
-                          << "network={\n  ssid=\"" << ssid << "\"\n  psk=\"" << passphrase
-                          << "\"\n  key_mgmt=WPA-PSK\n  scan_ssid=1\n}\n";
+                          << "network={\n" << network << "  scan_ssid=1\n}\n";
     std::filesystem::create_directories(controlFolder);
     CWakeups started;
     started.Folder(controlFolder);

@@ -12,7 +12,7 @@
 class CNetworkLab;
 
 // A phone on the air: a radio in a namespace of its own, wpa_supplicant
-// joining one WPA2 network with a passphrase, and a DHCP client asking until
+// joining one network (WPA2 with a passphrase, or Enhanced Open), and a DHCP client asking until
 // it is associated. Its programs end with the thread that started them.
 class CRadioPhone {
 public:
@@ -22,6 +22,8 @@ public:
     const std::string& Mac() const { return radio.mac; }
     // Starts joining `ssid` with `passphrase`, and asking for an address.
     void Join(const std::string& ssid, const std::string& passphrase);
+    // The same for an Enhanced Open network, or the open side of a transition.
+    void JoinEnhancedOpen(const std::string& ssid);
     // Whether it associated with its keys in place within `limit`; false as
     // soon as wpa_supplicant gives the network up for a wrong key.
     bool WaitAssociated(std::chrono::milliseconds limit);
@@ -34,6 +36,9 @@ public:
     std::string Log() const;
 
 private:
+    // wpa_supplicant with one network block, then the DHCP client.
+    void Start(const std::string& network);
+
     CNetworkLab& lab;
     CHwsimRadios::Radio radio;
     CLabPhone dhcp;

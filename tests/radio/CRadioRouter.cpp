@@ -132,7 +132,7 @@ CRadioRouter::CRadioRouter(CNetworkLab& lab, CHwsimRadios& radios, const std::st
     std::filesystem::create_directories(controlFolder);
     CWakeups started;
     started.Folder(controlFolder);
-    hostapd = std::make_unique<CLabProcess>(std::vector<std::string>{FindSystemProgram("hostapd"), "-d", config},
+    hostapd = std::make_unique<CLabProcess>(std::vector<std::string>{FindSystemProgram("hostapd"), "-dt", config},
                                             CLabProcessOptions{space.Name(), {}, {"PATH=/usr/sbin:/usr/bin"},
                                                                lab.File(role + "-hostapd.log")});
     started.Exit(hostapd->Pid());

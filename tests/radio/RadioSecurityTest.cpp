@@ -3,11 +3,13 @@
 #include <algorithm>
 #include <cctype>
 #include <map>
+#include <memory>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "tests/radio/CLabCertificates.h"
+#include "tests/radio/CRadioPhone.h"
 #include "tests/radio/CRadioRouter.h"
 #include "tests/radio/RadioFixture.h"
 #include "tests/support/Wakeups.h"
@@ -205,10 +207,20 @@ TEST_F(RadioSecurityTest, PersonalAndEnhancedOpenRoutersAreListedAndLetThePcIn)
         {"sae", "Sae Only", {"wifi-sec.key-mgmt", "wpa-psk", "wifi-sec.psk", "sae password 1"}, "00-0f-ac-8"},
         {"mixed", "Sae Mixed", {"wifi-sec.key-mgmt", "sae", "wifi-sec.psk", "mixed password"}, "00-0f-ac-8"},
         {"mixed", "Sae Mixed", {"wifi-sec.key-mgmt", "wpa-psk", "wifi-sec.psk", "mixed password"}, "00-0f-ac-8"},
-        // An OWE join is left out: under emulation hostapd answers its
-        // association later than the station's kernel waits (docs/ARCHITECTURE.md).
+        {"owe", "Owe Only", {"wifi-sec.key-mgmt", "owe"}, "00-0f-ac-18"},
+        // With the open network's name, owe lands on the transition's hidden side.
+        {"transition", "Owe Transition", {"wifi-sec.key-mgmt", "owe"}, "00-0f-ac-18"},
         {"transition", "Owe Transition", {}, ""},
     };
+    // hostapd's first Enhanced Open answer comes, under emulation, later than
+    // the station's kernel waits for it (docs/ARCHITECTURE.md): a guest on each
+    // network has been through that first.
+    std::vector<std::unique_ptr<CRadioPhone>> guests;
+    for (const char* ssid : {"Owe Only", "Owe Transition"}) {
+        guests.push_back(std::make_unique<CRadioPhone>(lab, radios, "guest" + std::to_string(guests.size())));
+        guests.back()->JoinEnhancedOpen(ssid);
+        ASSERT_TRUE(guests.back()->WaitAssociated(90s)) << guests.back()->Log();
+    }
     int n = 0;
     for (const auto& c : cases) {
         SCOPED_TRACE(std::string(c.ssid) + " with" + (c.settings.empty() ? " no security" : " " + c.settings[1]));

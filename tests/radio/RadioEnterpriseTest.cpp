@@ -14,31 +14,11 @@
 
 using namespace std::chrono_literals;
 
-// Today's kinds the Station tab joins, each a router of hostapd's on the
-// air, joined by a click through the real NetworkManager and wpa_supplicant:
-// the personal ones through the password dialog, the enterprise ones through
-// the enterprise dialog; linked, let in by the router with its own suite, and
-// named in the details.
+// Enterprise (802.1X) networks on the air, routers of hostapd's with its own
+// EAP server, signed in to through the enterprise dialog by the real
+// NetworkManager and wpa_supplicant: each method linked with 802.1X, each
+// refusal said as it is, and the link again after a restart.
 namespace {
-
-struct RadioModernKind {
-    StationKind kind;
-    CRadioNetwork network;
-    const char* suite;       // the AKM suite the router names for the PC
-    const char16_t* shownAs; // the details' security
-};
-
-const RadioModernKind Kinds[] = {
-    {{"Lindenhof WPA3", u"lindenhof wpa3", 0, false},
-     {.ssid = "Lindenhof WPA3", .security = RadioWpa3Sae, .key = "lindenhof wpa3", .subnet = "192.168.2"},
-     "00-0f-ac-8",
-     u"WPA3-SAE"},
-    // Offered both, the PC takes SAE.
-    {{"Marktplatz", u"marktplatz 2024", 0, false},
-     {.ssid = "Marktplatz", .security = RadioWpa2Wpa3, .key = "marktplatz 2024", .subnet = "192.168.3"},
-     "00-0f-ac-8",
-     u"WPA2-PSK"},
-};
 
 // One campus network per method, each signed in to through the enterprise
 // dialog with the CA's file and the server's name checked.
@@ -75,40 +55,8 @@ const RadioEnterpriseRefusal Refusals[] = {
      u"The server of Campus is not in the domain given"},
 };
 
-class RadioModernKindsTest : public RadioFixture<StationFlowFixture> {
+class RadioEnterpriseTest : public RadioFixture<StationFlowFixture> {
 protected:
-    // Joins the kinds from `next` on, one after another, each left with
-    // Disconnect before the next.
-    void JoinFrom(size_t next)
-    {
-        if (next == routers.size()) {
-            Finish();
-            return;
-        }
-        const RadioModernKind& kind = Kinds[next];
-        const std::string ssid = kind.kind.ssid;
-        When("the router " + ssid + " in the list", [this, ssid] { return ClickableInList(ssid); }, 120s,
-             [this, next, ssid, &kind] {
-                 JoinByClick(kind.kind);
-                 When("the link to " + ssid,
-                      [this, next, ssid] { return ShowsLinkTo(ssid) && routers[next]->Authorized(pc.Stick().mac); },
-                      180s, [this, next, ssid, &kind] {
-                          EXPECT_EQ(LastProfileSsid(), ssid);
-                          const std::string station = routers[next]->Station(pc.Stick().mac);
-                          EXPECT_NE(station.find(std::string("AKMSuiteSelector=") + kind.suite + "\n"),
-                                    std::string::npos)
-                              << station;
-                          WhenOpen<CModeDisconnectDlg>(500ms, [this, &kind](CModeDisconnectDlg* details) {
-                              EXPECT_EQ(details->security.text, kind.shownAs);
-                              driver->Click(details->disconnectButton);
-                          });
-                          ClickCell(Panel().connectedGrid, 1, nameColumn);
-                          When("the link's end after Disconnect", [this] { return Link() == LinkDisconnected; }, 60s,
-                               [this, next] { JoinFrom(next + 1); });
-                      });
-             });
-    }
-
     // Signs in to the enterprise kinds from `next` on, one after another,
     // each left with Disconnect before the next.
     void SignInFrom(size_t next)
@@ -240,7 +188,7 @@ protected:
     std::vector<std::unique_ptr<CRadioRouter>> routers;
 };
 
-TEST_F(RadioModernKindsTest, EachEnterpriseMethodSignsInThroughTheEnterpriseDialog)
+TEST_F(RadioEnterpriseTest, EachEnterpriseMethodSignsInThroughTheEnterpriseDialog)
 {
     certificates = std::make_unique<CLabCertificates>(lab);
     for (const RadioEnterpriseKind& kind : EnterpriseKinds) {
@@ -260,7 +208,7 @@ TEST_F(RadioModernKindsTest, EachEnterpriseMethodSignsInThroughTheEnterpriseDial
 // domain, each said as it is and mended in the sign-in; the right entries
 // link, and after a restart the network links again by itself, its password
 // kept by NetworkManager alone.
-TEST_F(RadioModernKindsTest, EachEnterpriseRefusalIsSaidTheRightSignInLinksAndARestartLinksAgain)
+TEST_F(RadioEnterpriseTest, EachEnterpriseRefusalIsSaidTheRightSignInLinksAndARestartLinksAgain)
 {
     certificates = std::make_unique<CLabCertificates>(lab);
     routers.push_back(std::make_unique<CRadioRouter>(
@@ -295,17 +243,6 @@ TEST_F(RadioModernKindsTest, EachEnterpriseRefusalIsSaidTheRightSignInLinksAndAR
                  Finish();
              });
     });
-    Run();
-}
-
-TEST_F(RadioModernKindsTest, EachPersonalKindJoinsByAClickWithItsOwnSuite)
-{
-    for (const RadioModernKind& kind : Kinds) {
-        const std::string role = "router" + std::to_string(routers.size());
-        routers.push_back(std::make_unique<CRadioRouter>(lab, radios, role, kind.network));
-        Witness(kind.network.ssid, [router = routers.back().get()] { return router->Log(); });
-    }
-    At(0ms, [&] { JoinFrom(0); });
     Run();
 }
 
