@@ -1,6 +1,5 @@
 #include "tests/radio/CRadioPhone.h"
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
@@ -62,18 +61,14 @@ void CRadioPhone::Start(const std::string& network)
 
 bool CRadioPhone::WaitAssociated(std::chrono::milliseconds limit)
 {
-    // Either the link comes, or the network is put aside for its key. The state is
-    // asked again each second as well: under load an answer can come later than the
-    // socket waits, and an event sent meanwhile is not heard.
+    if (events->Request("STATUS").find("wpa_state=COMPLETED") != std::string::npos)
+        return true;
+    // Either the link comes, or the network is put aside for its key.
     const auto end = std::chrono::steady_clock::now() + limit;
     for (;;) {
-        if (events->Request("STATUS").find("wpa_state=COMPLETED") != std::string::npos)
-            return true;
         auto left = std::chrono::duration_cast<std::chrono::milliseconds>(end - std::chrono::steady_clock::now());
-        if (left.count() <= 0)
-            return false;
-        std::string event = events->WaitForEvent("CTRL-EVENT-", std::min(left, std::chrono::milliseconds(1000)));
-        if (event.find("reason=WRONG_KEY") != std::string::npos)
+        std::string event = left.count() > 0 ? events->WaitForEvent("CTRL-EVENT-", left) : "";
+        if (event.empty() || event.find("reason=WRONG_KEY") != std::string::npos)
             return false;
         if (event.find("CTRL-EVENT-CONNECTED") != std::string::npos)
             return true;
