@@ -112,10 +112,10 @@ TEST_F(RadioPersonalKindsTest, EnhancedOpenJoinsByAClickOnItsEncryptedSide)
     // network, as in any cafe, has been through that.
     PutOnAir(EnhancedOpenKinds);
     std::vector<std::unique_ptr<CRadioPhone>> guests;
-    for (const RadioModernKind& kind : EnhancedOpenKinds) {
-        guests.push_back(std::make_unique<CRadioPhone>(lab, radios, "guest" + std::to_string(guests.size())));
-        guests.back()->JoinEnhancedOpen(kind.network.ssid);
-        ASSERT_TRUE(guests.back()->WaitAssociated(90s)) << guests.back()->Log();
+    for (size_t i = 0; i < routers.size(); ++i) {
+        guests.push_back(std::make_unique<CRadioPhone>(lab, radios, "guest" + std::to_string(i)));
+        guests.back()->JoinEnhancedOpen(kinds[i]->network.ssid);
+        ASSERT_TRUE(routers[i]->WaitAuthorized(guests.back()->Mac(), 90s)) << guests.back()->Log();
     }
     At(0ms, [&] { JoinFrom(0); });
     Run();
