@@ -133,10 +133,7 @@ CRadioRouter::CRadioRouter(CNetworkLab& lab, CHwsimRadios& radios, const std::st
     std::filesystem::create_directories(controlFolder);
     CWakeups started;
     started.Folder(controlFolder);
-    // Its log line by line: hostapd writes it to standard output without flushing, and
-    // scenarios read it while it runs.
-    hostapd = std::make_unique<CLabProcess>(std::vector<std::string>{FindSystemProgram("stdbuf"), "-oL",
-                                                                     FindSystemProgram("hostapd"), "-dt", config},
+    hostapd = std::make_unique<CLabProcess>(std::vector<std::string>{FindSystemProgram("hostapd"), "-dt", config},
                                             CLabProcessOptions{space.Name(), {}, {"PATH=/usr/sbin:/usr/bin"},
                                                                lab.File(role + "-hostapd.log")});
     started.Exit(hostapd->Pid());
@@ -189,11 +186,10 @@ bool CRadioRouter::Authorized(const std::string& mac)
     return Station(mac).find("[AUTHORIZED]") != std::string::npos;
 }
 
-bool CRadioRouter::WaitAssociationAnswered(const std::string& mac, std::chrono::milliseconds limit)
+bool CRadioRouter::WaitAuthorized(const std::string& mac, std::chrono::milliseconds limit)
 {
-    const std::string answered = "STA " + mac + " IEEE 802.11: association OK";
     const auto end = std::chrono::steady_clock::now() + limit;
-    while (Log().find(answered) == std::string::npos) {
+    while (!Authorized(mac)) {
         if (std::chrono::steady_clock::now() >= end)
             return false;
         std::this_thread::sleep_for(200ms);

@@ -67,9 +67,8 @@ public:
     const CHwsimRadios::Radio& Radio() const { return radio; }
     // Whether hostapd lists `mac` as associated with its keys in place.
     bool Authorized(const std::string& mac);
-    // Whether hostapd answered an association of `mac` within `limit`, as its
-    // log says, looked at every 200 ms.
-    bool WaitAssociationAnswered(const std::string& mac, std::chrono::milliseconds limit);
+    // Whether it lets `mac` in within `limit`, asking hostapd every 200 ms.
+    bool WaitAuthorized(const std::string& mac, std::chrono::milliseconds limit);
     // What hostapd says of the station `mac` (its STA answer: flags, the AKM
     // suite), from whichever of its networks has it; empty when none does.
     std::string Station(const std::string& mac);

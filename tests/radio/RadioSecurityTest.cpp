@@ -220,7 +220,7 @@ TEST_F(RadioSecurityTest, PersonalAndEnhancedOpenRoutersAreListedAndLetThePcIn)
     for (const auto& [router, ssid] : {std::pair{"owe", "Owe Only"}, std::pair{"transition", "Owe Transition"}}) {
         guests.push_back(std::make_unique<CRadioPhone>(lab, radios, "guest" + std::to_string(guests.size())));
         guests.back()->JoinEnhancedOpen(ssid);
-        ASSERT_TRUE(routers.at(router).WaitAssociationAnswered(guests.back()->Mac(), 90s)) << guests.back()->Log();
+        ASSERT_TRUE(routers.at(router).WaitAuthorized(guests.back()->Mac(), 90s)) << guests.back()->Log();
     }
     int n = 0;
     for (const auto& c : cases) {
