@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
+#include <thread>
 
 #include "tests/support/Wakeups.h"
 #include "tests/support/lab/CNetworkLab.h"
@@ -73,6 +74,17 @@ bool CRadioPhone::WaitAssociated(std::chrono::milliseconds limit)
         if (event.find("CTRL-EVENT-CONNECTED") != std::string::npos)
             return true;
     }
+}
+
+bool CRadioPhone::WaitAssociationAnswered(std::chrono::milliseconds limit)
+{
+    const auto end = std::chrono::steady_clock::now() + limit;
+    while (Log().find(": Associated with ") == std::string::npos) {
+        if (std::chrono::steady_clock::now() >= end)
+            return false;
+        std::this_thread::sleep_for(200ms);
+    }
+    return true;
 }
 
 void CRadioPhone::Leave()

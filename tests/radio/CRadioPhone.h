@@ -27,6 +27,9 @@ public:
     // Whether it associated with its keys in place within `limit`; false as
     // soon as wpa_supplicant gives the network up for a wrong key.
     bool WaitAssociated(std::chrono::milliseconds limit);
+    // Whether an access point answered its association within `limit`, as
+    // wpa_supplicant's log says, looked at every 200 ms.
+    bool WaitAssociationAnswered(std::chrono::milliseconds limit);
     // Stops trying: wpa_supplicant ends.
     void Leave();
     // The leased address, or empty.

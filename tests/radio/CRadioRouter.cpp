@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/radio/CLabCertificates.h"
 #include "tests/support/Wakeups.h"
@@ -184,17 +183,6 @@ std::string CRadioRouter::Command(const std::string& command)
 bool CRadioRouter::Authorized(const std::string& mac)
 {
     return Station(mac).find("[AUTHORIZED]") != std::string::npos;
-}
-
-bool CRadioRouter::WaitAuthorized(const std::string& mac, std::chrono::milliseconds limit)
-{
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (!Authorized(mac)) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(200ms);
-    }
-    return true;
 }
 
 std::string CRadioRouter::Station(const std::string& mac)

@@ -67,8 +67,6 @@ public:
     const CHwsimRadios::Radio& Radio() const { return radio; }
     // Whether hostapd lists `mac` as associated with its keys in place.
     bool Authorized(const std::string& mac);
-    // Whether it lets `mac` in within `limit`, asking hostapd every 200 ms.
-    bool WaitAuthorized(const std::string& mac, std::chrono::milliseconds limit);
     // What hostapd says of the station `mac` (its STA answer: flags, the AKM
     // suite), from whichever of its networks has it; empty when none does.
     std::string Station(const std::string& mac);

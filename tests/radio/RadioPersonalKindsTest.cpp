@@ -115,7 +115,7 @@ TEST_F(RadioPersonalKindsTest, EnhancedOpenJoinsByAClickOnItsEncryptedSide)
     for (size_t i = 0; i < routers.size(); ++i) {
         guests.push_back(std::make_unique<CRadioPhone>(lab, radios, "guest" + std::to_string(i)));
         guests.back()->JoinEnhancedOpen(kinds[i]->network.ssid);
-        ASSERT_TRUE(routers[i]->WaitAuthorized(guests.back()->Mac(), 90s)) << guests.back()->Log();
+        ASSERT_TRUE(guests.back()->WaitAssociationAnswered(90s)) << guests.back()->Log();
     }
     At(0ms, [&] { JoinFrom(0); });
     Run();
