@@ -3,7 +3,6 @@
 #include <filesystem>
 #include <fstream>
 #include <stdexcept>
-#include <thread>
 
 #include "tests/support/Wakeups.h"
 #include "tests/support/lab/CNetworkLab.h"
@@ -78,13 +77,9 @@ bool CRadioPhone::WaitAssociated(std::chrono::milliseconds limit)
 
 bool CRadioPhone::WaitAssociationAnswered(std::chrono::milliseconds limit)
 {
-    const auto end = std::chrono::steady_clock::now() + limit;
-    while (Log().find(": Associated with ") == std::string::npos) {
-        if (std::chrono::steady_clock::now() >= end)
-            return false;
-        std::this_thread::sleep_for(200ms);
-    }
-    return true;
+    CWakeups written;
+    written.Folder(lab.Folder());
+    return written.Until([this] { return Log().find(": Associated with ") != std::string::npos; }, limit);
 }
 
 void CRadioPhone::Leave()

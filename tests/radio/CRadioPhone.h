@@ -28,7 +28,7 @@ public:
     // soon as wpa_supplicant gives the network up for a wrong key.
     bool WaitAssociated(std::chrono::milliseconds limit);
     // Whether an access point answered its association within `limit`, as
-    // wpa_supplicant's log says, looked at every 200 ms.
+    // wpa_supplicant's log says, looked at whenever the lab's folder changes.
     bool WaitAssociationAnswered(std::chrono::milliseconds limit);
     // Stops trying: wpa_supplicant ends.
     void Leave();
