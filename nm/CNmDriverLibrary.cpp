@@ -370,6 +370,7 @@ bool CNmDriverLibrary::Listed(const CNmState::Locked& s, const NmDevice& device,
 int CNmDriverLibrary::RT_GetLinkFailure()
 {
     std::string active;
+    std::string preceding;
     int eapFailure = LinkFailureNone;
     std::optional<std::string> saeNetwork;
     {
@@ -379,6 +380,7 @@ int CNmDriverLibrary::RT_GetLinkFailure()
         if (attemptRefusal != LinkFailureNone)
             return attemptRefusal;
         active = attemptActive;
+        preceding = attemptPreceding;
         if (request && request->security.suite == SuiteSae)
             saeNetwork = request->ssid;
         // Not listening to wpa_supplicant, a refused 802.1X join cannot be told apart.
@@ -404,9 +406,11 @@ int CNmDriverLibrary::RT_GetLinkFailure()
             return LinkFailureKey;
         return failure;
     }
-    // Whoever made the link, a disconnect asked for anywhere holds.
+    // Whoever made the link, a disconnect asked for anywhere holds; one
+    // before the attempt began is not the attempt's end.
     bool idle = device->activeConnection.size() <= 1 && device->state <= nm::DeviceDisconnected;
-    bool byUser = device->endedReason == nm::ReasonUserRequested && device->endedActive != ownEnded;
+    bool byUser = device->endedReason == nm::ReasonUserRequested && device->endedActive != ownEnded &&
+                  device->endedActive != preceding;
     return idle && !device->endedActive.empty() && byUser ? LinkEndedByUser : LinkFailureNone;
 }
 
@@ -588,12 +592,14 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
     // A listed network whose name goes on after a NUL byte: the records carry
     // its name only up to there, and that name alone is another network.
     bool cutName = false;
+    std::string preceding;
     {
         auto s = state.Lock();
         const NmDevice* d = s.Device();
         if (!d)
             return;
         device = s.DevicePath();
+        preceding = d->endedActive;
         if (link.security.suite == SuiteEnterprise)
             iface = d->iface;
         // Not in the last scan: NetworkManager has to ask for it by name.
@@ -637,6 +643,7 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
         attemptEnterprise = link.security.suite == SuiteEnterprise;
         attemptSupplicant.clear();
         attemptEapFailure = LinkFailureNone;
+        attemptPreceding = preceding;
     }
     if (unusable != LinkFailureNone)
         return;

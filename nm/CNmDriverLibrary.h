@@ -101,6 +101,9 @@ private:
     bool attemptEnterprise = false;
     std::string attemptSupplicant;
     int attemptEapFailure = 0;
+    // The activation that had ended when the attempt began: its end is no
+    // news about the attempt, which NetworkManager may not have taken up yet.
+    std::string attemptPreceding;
     // The access point's activation Zarnwell itself took down last.
     std::string ownEnded;
     // The access point: what runs (or was asked for last) and its activation.
