@@ -172,15 +172,28 @@ protected:
             return "";
         return std::string(profile.ssid, strnlen(profile.ssid, sizeof profile.ssid));
     }
+    static constexpr int flowWindows[] = {CModePasswordDlg::templateId,   CModeConnectAckDlg::templateId,
+                                          CModeConnectDlg::templateId,    CModeAddDlg::templateId,
+                                          CModeDisconnectDlg::templateId, CChangeWaitDlg::templateId,
+                                          CModeEnterpriseDlg::templateId};
     // The open window of the station flows, if any.
     bool AnyFlowWindowOpen()
     {
-        for (int id : {CModePasswordDlg::templateId, CModeConnectAckDlg::templateId, CModeConnectDlg::templateId,
-                       CModeAddDlg::templateId, CModeDisconnectDlg::templateId, CChangeWaitDlg::templateId,
-                       CModeEnterpriseDlg::templateId})
+        for (int id : flowWindows)
             if (CDialog* dialog = driver->FindWindow(id); dialog && dialog->IsVisible())
                 return true;
         return false;
+    }
+    // What the windows and the adapter show, for a step that waited in vain.
+    std::string Shown()
+    {
+        std::string shown;
+        for (int id : flowWindows)
+            if (CDialog* dialog = driver->FindWindow(id); dialog && dialog->IsVisible())
+                shown += "window " + std::to_string(id) + ", ";
+        if (CDialog* box = MessageBox())
+            shown += "the message \"" + Utf16ToUtf8(box->Control(CMessageBox::messageId)->Text()) + "\", ";
+        return shown + "link " + std::to_string(Link()) + ", failure " + std::to_string(Adapter().ConnectFailure());
     }
     // The message box on screen, or null.
     CDialog* MessageBox()

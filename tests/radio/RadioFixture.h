@@ -54,11 +54,22 @@ protected:
     void When(const std::string& what, std::function<bool()> ready, std::chrono::milliseconds limit,
               std::function<void()> then, std::function<std::string()> seen = nullptr)
     {
+        waiting = what;
+        waitingSeen = seen;
         WhenBy(what, ready, std::chrono::steady_clock::now() + limit, then, seen);
     }
-    // A scenario's steps each have their bound; a step the flows' helpers
-    // gave up on ends the run here instead of at the program's own limit.
-    void Run() { Flows::Run({}, std::chrono::minutes(5)); }
+    // A scenario's steps each have their bound, and the run one over them all;
+    // a run that outlasts it says the step it last waited for.
+    void Run()
+    {
+        this->At(std::chrono::minutes(5), [this] {
+            std::string last = waiting.empty() ? "" : "; its last step waited for " + waiting;
+            if (waitingSeen)
+                last += " (seen: " + waitingSeen() + ")";
+            Fail("the run's time ran out" + last);
+        });
+        Flows::Run({}, std::chrono::minutes(6));
+    }
 
     void Fail(const std::string& why)
     {
@@ -112,6 +123,8 @@ private:
 
     std::vector<std::pair<std::string, std::function<std::string()>>> witnesses{
         {"NetworkManager", [this] { return pc.Log(); }}, {"wpa_supplicant", [this] { return pc.SupplicantLog(); }}};
+    std::string waiting;
+    std::function<std::string()> waitingSeen;
     std::chrono::steady_clock::time_point spanStart;
     std::future<void> meanwhile;
 };

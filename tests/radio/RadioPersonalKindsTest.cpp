@@ -78,8 +78,10 @@ protected:
                           ClickCell(Panel().connectedGrid, 1, nameColumn);
                           When("the link's end after Disconnect", [this] { return Link() == LinkDisconnected; }, 60s,
                                [this, next] { JoinFrom(next + 1); });
-                      });
-             });
+                      },
+                      [this] { return Shown(); });
+             },
+             [this] { return Shown(); });
     }
 
     // A router on the air for each of `table`'s kinds, to be joined in turn.
