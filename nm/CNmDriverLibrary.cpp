@@ -266,10 +266,12 @@ void CNmDriverLibrary::RT_GetStatusLinkInfo(int& linkState, int& reserved, char*
     reserved = 0;
     std::optional<NmLinkRequest> asked = Request();
     std::string apName;
+    std::string attempt;
     {
         std::lock_guard lock(mutex);
         if (hotspot)
             apName = hotspot->ssid;
+        attempt = attemptUuid;
     }
     auto s = state.Lock();
     const NmDevice* device = s.Device();
@@ -277,9 +279,14 @@ void CNmDriverLibrary::RT_GetStatusLinkInfo(int& linkState, int& reserved, char*
     if (!device || device->state < nm::DevicePrepare || device->state > nm::DeviceActivated)
         return;
     const NmAccessPoint* point = s.AccessPoint(device->activeAccessPoint);
-    std::string name = point && !point->ssid.empty() ? std::string(point->ssid.begin(), point->ssid.end())
-                       : asked                       ? asked->ssid
-                                                     : std::string();
+    // Zarnwell's own join is to the network it asked for: an Enhanced Open
+    // transition links on its hidden side, whose access point has a name of its own.
+    const NmActiveConnection* active = s.Active(device->activeConnection);
+    const bool ours = asked && active && !attempt.empty() && active->uuid == attempt;
+    std::string name = ours                                ? asked->ssid
+                       : point && !point->ssid.empty() ? std::string(point->ssid.begin(), point->ssid.end())
+                       : asked                             ? asked->ssid
+                                                           : std::string();
     if (device->mode == nm::ModeAccessPoint) {
         linkState = device->state == nm::DeviceActivated ? DriverLinkAccessPoint : DriverLinkNone;
         ParseMac(device->hwAddress, bssid);
