@@ -193,7 +193,12 @@ protected:
                 shown += "window " + std::to_string(id) + ", ";
         if (CDialog* box = MessageBox())
             shown += "the message \"" + Utf16ToUtf8(box->Control(CMessageBox::messageId)->Text()) + "\", ";
-        return shown + "link " + std::to_string(Link()) + ", failure " + std::to_string(Adapter().ConnectFailure());
+        CGridCtrl& list = Panel().networkGrid;
+        shown += std::string(list.IsVisible() ? "the list" : "the list hidden") + (Panel().scanning ? " scanning" : "") + " (";
+        for (int row = 1; row < list.RowCount(); ++row)
+            if (const CGridCtrl::Cell* cell = list.GetCell(row, nameColumn))
+                shown += (row > 1 ? ", " : "") + Utf16ToUtf8(cell->text);
+        return shown + "), link " + std::to_string(Link()) + ", failure " + std::to_string(Adapter().ConnectFailure());
     }
     // The message box on screen, or null.
     CDialog* MessageBox()

@@ -22,8 +22,8 @@ protected:
     }
     void WhenListed(const std::string& ssid, std::function<void()> then)
     {
-        When(ssid + " in the list", [this, ssid] { return ClickableInList(ssid); },
-             120s, then);
+        When(ssid + " in the list", [this, ssid] { return ClickableInList(ssid); }, 120s, then,
+             [this] { return Shown(); });
     }
 
 };
