@@ -132,11 +132,7 @@ CRadioRouter::CRadioRouter(CNetworkLab& lab, CHwsimRadios& radios, const std::st
     std::filesystem::create_directories(controlFolder);
     CWakeups started;
     started.Folder(controlFolder);
-    // A router has a processor of its own; here hostapd shares the machine's
-    // one with the PC, so it goes first: its answers then come as soon as a
-    // router's would, within the station's wait for them.
-    hostapd = std::make_unique<CLabProcess>(std::vector<std::string>{FindSystemProgram("chrt"), "--fifo", "10",
-                                                                     FindSystemProgram("hostapd"), "-dt", config},
+    hostapd = std::make_unique<CLabProcess>(std::vector<std::string>{FindSystemProgram("hostapd"), "-dt", config},
                                             CLabProcessOptions{space.Name(), {}, {"PATH=/usr/sbin:/usr/bin"},
                                                                lab.File(role + "-hostapd.log")});
     started.Exit(hostapd->Pid());
