@@ -9,7 +9,9 @@
 #include <sstream>
 #include <stdexcept>
 
+#include "nm/BusConnection.h"
 #include "tests/support/Wakeups.h"
+#include "tests/support/lab/CLabNetworkManager.h"
 #include "tests/support/lab/CNetworkLab.h"
 
 using namespace std::chrono_literals;
@@ -17,6 +19,9 @@ using namespace std::chrono_literals;
 namespace {
 
 const char* const Service = "org.freedesktop.NetworkManager";
+const char* const ManagerPath = "/org/freedesktop/NetworkManager";
+const char* const DeviceInterface = "org.freedesktop.NetworkManager.Device";
+const char* const WirelessInterface = "org.freedesktop.NetworkManager.Device.Wireless";
 const char* const Signals = "type='signal',sender='org.freedesktop.NetworkManager'";
 const char* const SystemBus = "unix:path=/run/dbus/system_bus_socket";
 // Where the machine's NetworkManager keeps its state; the lab machine's own,
@@ -116,25 +121,8 @@ void CRadioPc::StopNetworkManager()
 {
     if (!daemon)
         return;
-    // It tells its dnsmasq to end without waiting for it: the lab reaps it.
-    std::vector<pid_t> helpers;
-    std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator("/run/NetworkManager", error))
-        if (entry.path().filename().string().rfind("nm-dnsmasq-", 0) == 0)
-            helpers.push_back(pid_t(std::atol(ReadTextFile(entry.path()).c_str())));
-    daemon->Stop(20s);
+    CLabNetworkManager::End(*daemon, "/run/NetworkManager");
     daemon.reset();
-    for (pid_t helper : helpers) {
-        if (helper <= 0)
-            continue;
-        CWakeups ended;
-        ended.Exit(helper);
-        auto reaped = [helper] { return waitpid(helper, nullptr, WNOHANG) != 0; };
-        if (!ended.Until(reaped, 5s)) {
-            kill(helper, SIGKILL);
-            ended.Until(reaped, 5s);
-        }
-    }
 }
 
 void CRadioPc::RestartComputer()
@@ -197,7 +185,12 @@ void CRadioPc::DisconnectStick()
 
 bool CRadioPc::WifiEnabled()
 {
-    return Lines(Nmcli({"radio", "wifi"})) == std::vector<std::string>{"enabled"};
+    try {
+        auto bus = ConnectToBus(SystemBus);
+        return sdbus::createProxy(*bus, Service, ManagerPath)->getProperty("WirelessEnabled").onInterface(Service).get<bool>();
+    } catch (const sdbus::Error&) {
+        return false;
+    }
 }
 
 int CRadioPc::Activations(const std::string& id)
@@ -211,8 +204,26 @@ int CRadioPc::Activations(const std::string& id)
 
 uint32_t CRadioPc::DeviceState()
 {
-    std::string state = Nmcli({"-g", "GENERAL.STATE", "device", "show", stick.interfaceName});
-    return uint32_t(std::atoi(state.c_str()));
+    try {
+        auto bus = ConnectToBus(SystemBus);
+        return sdbus::createProxy(*bus, Service, StickPath(*bus))
+            ->getProperty("State")
+            .onInterface(DeviceInterface)
+            .get<uint32_t>();
+    } catch (const sdbus::Error&) {
+        return 0; // not (yet) a device of NetworkManager's
+    }
+}
+
+sdbus::ObjectPath CRadioPc::StickPath(sdbus::IConnection& bus) const
+{
+    sdbus::ObjectPath device;
+    sdbus::createProxy(bus, Service, ManagerPath)
+        ->callMethod("GetDeviceByIpIface")
+        .onInterface(Service)
+        .withArguments(stick.interfaceName)
+        .storeResultsTo(device);
+    return device;
 }
 
 std::vector<std::string> CRadioPc::Connections()
@@ -260,7 +271,16 @@ std::string CRadioPc::Nmcli(const std::vector<std::string>& arguments)
 
 size_t CRadioPc::AccessPointCount()
 {
-    return Lines(Nmcli({"-g", "BSSID", "device", "wifi", "list", "--rescan", "no"})).size();
+    try {
+        auto bus = ConnectToBus(SystemBus);
+        return sdbus::createProxy(*bus, Service, StickPath(*bus))
+            ->getProperty("AccessPoints")
+            .onInterface(WirelessInterface)
+            .get<std::vector<sdbus::ObjectPath>>()
+            .size();
+    } catch (const sdbus::Error&) {
+        return 0;
+    }
 }
 
 std::string CRadioPc::Log() const

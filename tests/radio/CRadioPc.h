@@ -53,7 +53,9 @@ public:
     void SwitchWifi(bool on);
     void DisconnectStick();
 
-    // What NetworkManager reports, read as a client reads it.
+    // What NetworkManager reports, read as a client reads it: over D-Bus, as
+    // these are asked at each of its signals and a command's start is dear
+    // on the lab's machine.
     bool WifiEnabled();
     // How often it has started activating the connection `id` (its log).
     int Activations(const std::string& id);
@@ -77,6 +79,8 @@ public:
     std::string SupplicantLog() const;
 
 private:
+    // The stick's device object; throws sdbus::Error while NetworkManager has none.
+    sdbus::ObjectPath StickPath(sdbus::IConnection& bus) const;
     std::string Nmcli(const std::vector<std::string>& arguments);
 
     CNetworkLab& lab;

@@ -139,14 +139,21 @@ void CLabNetworkManager::Stop()
     connection.reset();
     if (!daemon)
         return;
+    End(*daemon, RunFolder());
+    daemon.reset();
+}
+
+void CLabNetworkManager::End(CLabProcess& daemon, const std::string& runFolder)
+{
     // It signals its dnsmasq to end but does not wait for it: the lab, its
     // subreaper, reaps it.
     std::vector<pid_t> helpers;
     std::error_code error;
-    for (const auto& entry : std::filesystem::directory_iterator(RunFolder(), error))
+    for (const auto& entry : std::filesystem::directory_iterator(runFolder, error))
         if (entry.path().filename().string().rfind("nm-dnsmasq-", 0) == 0)
             helpers.push_back(pid_t(std::atol(ReadTextFile(entry.path()).c_str())));
-    daemon->Stop(10s);
+    // Deactivating a shared connection on the radio lab's slow machine takes it several seconds.
+    daemon.Stop(20s);
     for (pid_t helper : helpers) {
         if (helper <= 0)
             continue;

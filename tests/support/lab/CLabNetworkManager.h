@@ -49,6 +49,9 @@ public:
     void Activate(const CNmSettings& settings, const std::string& interfaceName, std::chrono::milliseconds limit);
 
     void Stop();
+    // Ends a NetworkManager as a system stops it (SIGTERM, then SIGKILL), and
+    // the dnsmasq it started for sharing, whose pid files are in `runFolder`.
+    static void End(CLabProcess& daemon, const std::string& runFolder);
 
 private:
     std::unique_ptr<sdbus::IProxy> Proxy(const std::string& path);
