@@ -3,7 +3,6 @@
 #include <vector>
 
 #include "tests/program/StationFlowFixture.h"
-#include "tests/radio/CRadioPhone.h"
 #include "tests/radio/CRadioRouter.h"
 #include "tests/radio/RadioFixture.h"
 
@@ -109,16 +108,9 @@ TEST_F(RadioPersonalKindsTest, EachPersonalKindJoinsByAClickWithItsOwnSuite)
 
 TEST_F(RadioPersonalKindsTest, EnhancedOpenJoinsByAClickOnItsEncryptedSide)
 {
-    // hostapd's first Enhanced Open answer (OpenSSL setting up its curve) comes, under
-    // emulation, later than the station's kernel waits for it; a guest already on the
-    // network, as in any cafe, has been through that.
+    // The PC is each router's first Enhanced Open guest: hostapd's first
+    // answer (OpenSSL setting up its curve) is the slowest it gives.
     PutOnAir(EnhancedOpenKinds);
-    std::vector<std::unique_ptr<CRadioPhone>> guests;
-    for (size_t i = 0; i < routers.size(); ++i) {
-        guests.push_back(std::make_unique<CRadioPhone>(lab, radios, "guest" + std::to_string(i)));
-        guests.back()->JoinEnhancedOpen(kinds[i]->network.ssid);
-        ASSERT_TRUE(guests.back()->WaitAssociationAnswered(90s)) << guests.back()->Log();
-    }
     At(0ms, [&] { JoinFrom(0); });
     Run();
 }
