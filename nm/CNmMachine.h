@@ -19,6 +19,7 @@
 #include "platform/CLineServer.h"
 
 class CNmSecretAgent;
+class CTrustedSignals;
 class CRegistry;
 class CSystem;
 
@@ -73,7 +74,8 @@ private:
 
     std::unique_ptr<CNmSecretAgent> agent;
     bool agentRegistered = false; // since NetworkManager last started; on the bus thread
-    std::vector<std::unique_ptr<void, std::function<void(void*)>>> matches;
+    // Believes NetworkManager and wpa_supplicant only; made and used on the bus thread.
+    std::unique_ptr<CTrustedSignals> signals;
     std::mutex listenerMutex;
     std::function<void(uint32_t, const void*)> listener; // guarded by listenerMutex
     std::optional<CLineServer> control;
