@@ -34,8 +34,8 @@ std::string CurrentUserName()
 }
 
 CNmMachine::CNmMachine(CClock& clock, CSystem& system, CRegistry& registry, const std::string& busAddress,
-                       const std::string& leaseFolder)
-    : bus(clock, busAddress), library(state, bus, CNmPlaces{CurrentUserName(), busAddress, leaseFolder}),
+                       const std::string& leaseFolder, const std::string& user)
+    : user(user), bus(clock, busAddress), library(state, bus, CNmPlaces{user, busAddress, leaseFolder}),
       systemAdapters(state), sharingService(state),
       services{clock, system, registry, systemAdapters, launcher, sharingService}
 {
@@ -79,9 +79,11 @@ void CNmMachine::Settle()
 
 void CNmMachine::Watch(sdbus::IConnection& connection)
 {
-    agent = std::make_unique<CNmSecretAgent>(
-        connection, [this](const std::string& uuid) { return library.StartedActivationOf(uuid); });
     signals = std::make_unique<CTrustedSignals>(connection);
+    agent = std::make_unique<CNmSecretAgent>(
+        connection, [this](const std::string& uuid) { return library.StartedActivationOf(uuid); },
+        [this](const NmSettings& settings) { return OwnConnection(settings, user); },
+        [this](const std::string& sender) { return !sender.empty() && sender == signals->Owner(nm::Service); });
     signals->Follow(nm::Service, [this](const std::string& owner) {
         // Stopped: nothing of it is known. Started again: read it anew.
         state.Clear();
