@@ -57,7 +57,7 @@ CNmMachine::~CNmMachine()
     library.StopAccessPoint();
     // The bus thread ends before what its handlers use goes.
     bus.Stop();
-    signals.reset();
+    trusted.reset();
     agent.reset();
 }
 
@@ -79,26 +79,26 @@ void CNmMachine::Settle()
 
 void CNmMachine::Watch(sdbus::IConnection& connection)
 {
-    signals = std::make_unique<CTrustedSignals>(connection);
+    trusted = std::make_unique<CTrustedSignals>(connection);
     agent = std::make_unique<CNmSecretAgent>(
         connection, [this](const std::string& uuid) { return library.StartedActivationOf(uuid); },
         [this](const NmSettings& settings) { return OwnConnection(settings, user); },
-        [this](const std::string& sender) { return !sender.empty() && sender == signals->Owner(nm::Service); });
-    signals->Follow(nm::Service, [this](const std::string& owner) {
+        [this](const std::string& sender) { return !sender.empty() && sender == trusted->Owner(nm::Service); });
+    trusted->Follow(nm::Service, [this](const std::string& owner) {
         // Stopped: nothing of it is known. Started again: read it anew.
         state.Clear();
         if (!owner.empty())
             bus.Post([this](sdbus::IConnection& c) { Reload(c); });
     });
-    signals->Follow(nm::SupplicantService);
-    signals->Listen(nm::Service, PropertiesRule, [this](sdbus::Message& message) {
+    trusted->Follow(nm::SupplicantService);
+    trusted->Listen(nm::Service, PropertiesRule, [this](sdbus::Message& message) {
         nm::ReadPropertiesChanged(message, message.getPath(), state);
     });
-    signals->Listen(nm::Service, ObjectsRule, [this, &connection](sdbus::Message& message) {
+    trusted->Listen(nm::Service, ObjectsRule, [this, &connection](sdbus::Message& message) {
         if (nm::ReadObjectsChanged(message, message.getMemberName(), state) == AgentManagerPath && !agentRegistered)
             RegisterAgent(connection, true);
     });
-    signals->Listen(nm::SupplicantService, EapRule, [this](sdbus::Message& message) {
+    trusted->Listen(nm::SupplicantService, EapRule, [this](sdbus::Message& message) {
         nm::ReadEapStatus(message, message.getPath(), library);
     });
     Reload(connection);

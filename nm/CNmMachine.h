@@ -80,7 +80,7 @@ private:
     std::unique_ptr<CNmSecretAgent> agent;
     bool agentRegistered = false; // since NetworkManager last started; on the bus thread
     // Believes NetworkManager and wpa_supplicant only; made and used on the bus thread.
-    std::unique_ptr<CTrustedSignals> signals;
+    std::unique_ptr<CTrustedSignals> trusted;
     std::mutex listenerMutex;
     std::function<void(uint32_t, const void*)> listener; // guarded by listenerMutex
     std::optional<CLineServer> control;

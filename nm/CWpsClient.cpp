@@ -52,7 +52,7 @@ CWpsClient::~CWpsClient()
     // The signal thread ends before the proxy that its handlers use goes.
     if (connection)
         connection->leaveEventLoop();
-    signals.reset();
+    trusted.reset();
     interfaceProxy.reset();
 }
 
@@ -237,7 +237,7 @@ CWpsClientResult CWpsClient::Connect()
                           Take(changed, "State", supplicantState);
                           Take(changed, "Scanning", supplicantScanning);
                       });
-        signals = std::move(heard);
+        trusted = std::move(heard);
         interfaceProxy = std::move(proxy);
     } catch (const sdbus::Error& error) {
         return Failure(error);
