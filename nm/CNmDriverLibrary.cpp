@@ -628,7 +628,12 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
     NmSettings connection;
     NmConnectionIdentity identity = IdentityFor(ssid, infrastructure, places.user);
     int unusable = LinkFailureNone;
-    if (link.hidden && cutName) {
+    if (places.user.empty()) {
+        // A connection without permissions would be every user's, its key too.
+        Say(("did not connect to " + identity.id).c_str(),
+            "the user's name could not be read, and a connection without it would be every user's");
+        unusable = LinkFailureRefused;
+    } else if (link.hidden && cutName) {
         Say(("did not connect to " + identity.id).c_str(), "its name goes on after a NUL byte");
         unusable = LinkFailureUnsupported;
     }
@@ -654,7 +659,10 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
     }
     if (unusable != LinkFailureNone)
         return;
-    bus.Run([this, connection, identity, device, specific, iface](sdbus::IConnection& bus) {
+    std::vector<std::string> uuids;
+    for (int choice = 0; choice < IdentityChoices; ++choice)
+        uuids.push_back(IdentityFor(ssid, infrastructure, places.user, choice).uuid);
+    bus.Run([this, connection, identity, uuids, device, specific, iface](sdbus::IConnection& bus) {
         std::string supplicant;
         std::string unanswered; // the failure is then told as NetworkManager tells it
         if (!iface.empty() && nm::SupplicantInterface(bus, iface, supplicant, unanswered)) {
@@ -662,15 +670,16 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
             if (attemptUuid == identity.uuid)
                 attemptSupplicant = supplicant;
         }
-        std::string active;
+        std::string uuid, active;
         bool created = false;
         nm::Refusal refusal;
-        bool started = nm::ActivateOwnConnection(bus, connection, identity.uuid, device, specific, active, created,
+        bool started = nm::ActivateOwnConnection(bus, connection, uuids, device, specific, uuid, active, created,
                                                  refusal);
         {
             // Recorded before any secrets request for it is dispatched on this thread.
             std::lock_guard lock(mutex);
             if (attemptUuid == identity.uuid) {
+                attemptUuid = uuid;
                 attemptActive = active;
                 attemptRefusal = started ? LinkFailureNone : refusal.failure;
                 attemptCreated = started && created;
@@ -681,7 +690,7 @@ void CNmDriverLibrary::LinkStation(const std::string& ssid, bool infrastructure)
         Say(("did not connect to " + identity.id).c_str(), refusal.problem);
         // Made for this attempt alone, it goes with it.
         std::string problem;
-        if (created && !nm::DeleteConnection(bus, identity.uuid, problem))
+        if (created && !nm::DeleteConnection(bus, uuid, problem))
             Say("did not remove a connection that never linked", problem);
     });
 }

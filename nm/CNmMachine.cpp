@@ -8,20 +8,17 @@
 
 #include "adapter/driver_library/DeviceBroadcast.h"
 #include "nm/CNmSecretAgent.h"
+#include "nm/CTrustedSignals.h"
 #include "nm/NmCalls.h"
 #include "nm/NmNames.h"
+#include "nm/NmSignals.h"
 
 namespace {
 
-const std::string PropertiesRule = "type='signal',sender='org.freedesktop.NetworkManager',"
-                                   "interface='org.freedesktop.DBus.Properties',member='PropertiesChanged',"
-                                   "path_namespace='/org/freedesktop/NetworkManager'";
-const std::string ObjectsRule = "type='signal',sender='org.freedesktop.NetworkManager',"
-                                "interface='org.freedesktop.DBus.ObjectManager',path='/org/freedesktop'";
-const std::string OwnerRule = "type='signal',sender='org.freedesktop.DBus',interface='org.freedesktop.DBus',"
-                              "member='NameOwnerChanged',arg0='org.freedesktop.NetworkManager'";
-const std::string EapRule = "type='signal',sender='fi.w1.wpa_supplicant1',interface='fi.w1.wpa_supplicant1.Interface',"
-                            "member='EAP'";
+const std::string PropertiesRule = "type='signal',interface='org.freedesktop.DBus.Properties',"
+                                   "member='PropertiesChanged',path_namespace='/org/freedesktop/NetworkManager'";
+const std::string ObjectsRule = "type='signal',interface='org.freedesktop.DBus.ObjectManager',path='/org/freedesktop'";
+const std::string EapRule = "type='signal',interface='fi.w1.wpa_supplicant1.Interface',member='EAP'";
 const std::string AgentManagerPath = "/org/freedesktop/NetworkManager/AgentManager";
 
 } // namespace
@@ -37,8 +34,8 @@ std::string CurrentUserName()
 }
 
 CNmMachine::CNmMachine(CClock& clock, CSystem& system, CRegistry& registry, const std::string& busAddress,
-                       const std::string& leaseFolder)
-    : bus(clock, busAddress), library(state, bus, CNmPlaces{CurrentUserName(), busAddress, leaseFolder}),
+                       const std::string& leaseFolder, const std::string& user)
+    : user(user), bus(clock, busAddress), library(state, bus, CNmPlaces{user, busAddress, leaseFolder}),
       systemAdapters(state), sharingService(state),
       services{clock, system, registry, systemAdapters, launcher, sharingService}
 {
@@ -60,7 +57,7 @@ CNmMachine::~CNmMachine()
     library.StopAccessPoint();
     // The bus thread ends before what its handlers use goes.
     bus.Stop();
-    matches.clear();
+    trusted.reset();
     agent.reset();
 }
 
@@ -82,41 +79,28 @@ void CNmMachine::Settle()
 
 void CNmMachine::Watch(sdbus::IConnection& connection)
 {
+    trusted = std::make_unique<CTrustedSignals>(connection);
     agent = std::make_unique<CNmSecretAgent>(
-        connection, [this](const std::string& uuid) { return library.StartedActivationOf(uuid); });
-    matches.push_back(connection.addMatch(PropertiesRule, [this](sdbus::Message& message) {
-        std::string interface;
-        CNmState::Properties changed;
-        message >> interface >> changed;
-        state.ChangeProperties(message.getPath(), interface, changed);
-    }));
-    matches.push_back(connection.addMatch(ObjectsRule, [this, &connection](sdbus::Message& message) {
-        sdbus::ObjectPath path;
-        if (message.getMemberName() == "InterfacesAdded") {
-            CNmState::Interfaces interfaces;
-            message >> path >> interfaces;
-            state.AddInterfaces(path, interfaces);
-            if (path == AgentManagerPath && !agentRegistered)
-                RegisterAgent(connection, true);
-        } else if (message.getMemberName() == "InterfacesRemoved") {
-            std::vector<std::string> interfaces;
-            message >> path >> interfaces;
-            state.RemoveInterfaces(path, interfaces);
-        }
-    }));
-    matches.push_back(connection.addMatch(EapRule, [this](sdbus::Message& message) {
-        std::string status, parameter;
-        message >> status >> parameter;
-        library.EapStatus(message.getPath(), status, parameter);
-    }));
-    matches.push_back(connection.addMatch(OwnerRule, [this](sdbus::Message& message) {
-        std::string name, before, now;
-        message >> name >> before >> now;
+        connection, [this](const std::string& uuid) { return library.StartedActivationOf(uuid); },
+        [this](const NmSettings& settings) { return OwnConnection(settings, user); },
+        [this](const std::string& sender) { return !sender.empty() && sender == trusted->Owner(nm::Service); });
+    trusted->Follow(nm::Service, [this](const std::string& owner) {
         // Stopped: nothing of it is known. Started again: read it anew.
         state.Clear();
-        if (!now.empty())
+        if (!owner.empty())
             bus.Post([this](sdbus::IConnection& c) { Reload(c); });
-    }));
+    });
+    trusted->Follow(nm::SupplicantService);
+    trusted->Listen(nm::Service, PropertiesRule, [this](sdbus::Message& message) {
+        nm::ReadPropertiesChanged(message, message.getPath(), state);
+    });
+    trusted->Listen(nm::Service, ObjectsRule, [this, &connection](sdbus::Message& message) {
+        if (nm::ReadObjectsChanged(message, message.getMemberName(), state) == AgentManagerPath && !agentRegistered)
+            RegisterAgent(connection, true);
+    });
+    trusted->Listen(nm::SupplicantService, EapRule, [this](sdbus::Message& message) {
+        nm::ReadEapStatus(message, message.getPath(), library);
+    });
     Reload(connection);
 }
 

@@ -19,8 +19,12 @@
 #include "platform/CLineServer.h"
 
 class CNmSecretAgent;
+class CTrustedSignals;
 class CRegistry;
 class CSystem;
+
+// The user the connections Zarnwell makes belong to; empty when it cannot be read.
+std::string CurrentUserName();
 
 // The machine the program runs on with the computer's own Wi-Fi: the
 // connection to NetworkManager on the system bus and its thread, the state its
@@ -31,9 +35,10 @@ class CSystem;
 class CNmMachine final : public CMachine {
 public:
     // `busAddress` is the system bus to find NetworkManager on, empty: the
-    // system's own; `leaseFolder` where NetworkManager's dnsmasq keeps its leases.
+    // system's own; `leaseFolder` where NetworkManager's dnsmasq keeps its
+    // leases; `user` whose the connections Zarnwell makes are.
     CNmMachine(CClock& clock, CSystem& system, CRegistry& registry, const std::string& busAddress,
-               const std::string& leaseFolder = NetworkManagerLeaseFolder);
+               const std::string& leaseFolder = NetworkManagerLeaseFolder, const std::string& user = CurrentUserName());
     ~CNmMachine() override;
     CNmMachine(const CNmMachine&) = delete;
     CNmMachine& operator=(const CNmMachine&) = delete;
@@ -54,6 +59,7 @@ public:
     bool StartControl(const std::string& path) override;
     void StopControl() override;
 
+    const std::string user;
     CNmBus bus;
     CNmState state;
     CNmDriverLibrary library;
@@ -73,12 +79,10 @@ private:
 
     std::unique_ptr<CNmSecretAgent> agent;
     bool agentRegistered = false; // since NetworkManager last started; on the bus thread
-    std::vector<std::unique_ptr<void, std::function<void(void*)>>> matches;
+    // Believes NetworkManager and wpa_supplicant only; made and used on the bus thread.
+    std::unique_ptr<CTrustedSignals> trusted;
     std::mutex listenerMutex;
     std::function<void(uint32_t, const void*)> listener; // guarded by listenerMutex
     std::optional<CLineServer> control;
     bool versionTold = false; // the bus thread's own
 };
-
-// The user the connections Zarnwell makes belong to.
-std::string CurrentUserName();

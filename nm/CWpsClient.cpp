@@ -6,7 +6,8 @@
 #include <vector>
 
 #include "nm/BusConnection.h"
-#include "nm/WpsCredentialFields.h"
+#include "nm/CTrustedSignals.h"
+#include "nm/NmSignals.h"
 
 namespace {
 
@@ -51,6 +52,7 @@ CWpsClient::~CWpsClient()
     // The signal thread ends before the proxy that its handlers use goes.
     if (connection)
         connection->leaveEventLoop();
+    trusted.reset();
     interfaceProxy.reset();
 }
 
@@ -201,38 +203,41 @@ CWpsClientResult CWpsClient::Connect()
         sdbus::MethodReply answer = Await(*supplicant, find);
         answer >> path;
         auto proxy = sdbus::createProxy(*connection, Service, path);
-        proxy->uponSignal("Credentials").onInterface(WpsInterface).call([this](const CDictionary& fields) {
-            CWpsCredentialFields credential;
-            Take(fields, "SSID", credential.ssid);
-            Take(fields, "AuthType", credential.authTypes);
-            Take(fields, "EncrType", credential.encrTypes);
-            Take(fields, "Key", credential.key);
-            Take(fields, "KeyIndex", credential.keyIndex);
-            Take(fields, "BSSID", credential.bssid);
-            CWpsReceived made;
-            if (!MakeWpsCredential(credential, made.credential, made.bssid))
-                return;
-            std::lock_guard guard(lock);
-            if (!received)
-                received = made;
-        });
-        proxy->uponSignal("Event").onInterface(WpsInterface).call([this](const std::string& name, const CDictionary&) {
+        // wpa_supplicant's signals on this interface, believed from its owner alone.
+        auto heard = std::make_unique<CTrustedSignals>(*connection);
+        heard->Follow(Service);
+        const std::string on = "type='signal',path='" + std::string(path) + "',";
+        heard->Listen(Service, on + "interface='" + WpsInterface + "',member='Credentials'",
+                      [this](sdbus::Message& message) {
+                          CWpsReceived made;
+                          if (!nm::ReadWpsCredentials(message, made.credential, made.bssid))
+                              return;
+                          std::lock_guard guard(lock);
+                          if (!received)
+                              received = made;
+                      });
+        heard->Listen(Service, on + "interface='" + WpsInterface + "',member='Event'", [this](sdbus::Message& message) {
+            std::string name;
+            CDictionary arguments;
+            message >> name >> arguments;
             std::lock_guard guard(lock);
             if (name == "fail")
                 ++failures;
             else if (name == "pbc-overlap")
                 overlap = true;
         });
-        proxy->uponSignal("PropertiesChanged")
-            .onInterface(PropertiesInterface)
-            .call([this](const std::string& owner, const CDictionary& changed, const std::vector<std::string>&) {
-                if (owner != SupplicantInterface)
-                    return;
-                std::lock_guard guard(lock);
-                Take(changed, "State", supplicantState);
-                Take(changed, "Scanning", supplicantScanning);
-            });
-        proxy->finishRegistration();
+        heard->Listen(Service, on + "interface='" + PropertiesInterface + "',member='PropertiesChanged'",
+                      [this](sdbus::Message& message) {
+                          std::string owner;
+                          CDictionary changed;
+                          message >> owner >> changed;
+                          if (owner != SupplicantInterface)
+                              return;
+                          std::lock_guard guard(lock);
+                          Take(changed, "State", supplicantState);
+                          Take(changed, "Scanning", supplicantScanning);
+                      });
+        trusted = std::move(heard);
         interfaceProxy = std::move(proxy);
     } catch (const sdbus::Error& error) {
         return Failure(error);

@@ -18,6 +18,8 @@ class MethodCall;
 class MethodReply;
 } // namespace sdbus
 
+class CTrustedSignals;
+
 enum WpsClientError {
     WpsClientOk,
     WpsClientNoBus,         // the system bus does not answer at the address
@@ -102,6 +104,7 @@ private:
     std::mutex callLock; // one call to wpa_supplicant at a time: the engine's and a stop from the window
     std::unique_ptr<sdbus::IConnection> connection;
     std::unique_ptr<sdbus::IProxy> interfaceProxy;
+    std::unique_ptr<CTrustedSignals> trusted; // wpa_supplicant's, on interfaceProxy's interface
     std::optional<bool> savedProcessCredentials;
 
     mutable std::mutex lock; // what the signal thread writes, and Stop

@@ -251,6 +251,11 @@ void CNmDriverLibrary::RunHotspot(const NmHotspotRequest& wanted)
         if (!s.Manager().AtLeast(NmHotspotMajor, NmHotspotMinor))
             return;
     }
+    if (places.user.empty()) {
+        // Its connection without permissions would be every user's, its passphrase too.
+        SayAbout(name, "cannot run an access point: the user's name could not be read");
+        return;
+    }
     NmSettings settings;
     try {
         if (!HotspotSettings(wanted, places.user, settings)) {

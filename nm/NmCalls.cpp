@@ -34,7 +34,8 @@ bool EndsWith(const std::string& text, const std::string& end)
 bool Refused(const sdbus::Error& error, Refusal& refusal)
 {
     const std::string& name = error.getName();
-    if (EndsWith(name, ".PermissionDenied"))
+    // UuidExists: another user took the uuid between the look and the add.
+    if (EndsWith(name, ".PermissionDenied") || EndsWith(name, ".UuidExists"))
         refusal.failure = LinkFailureRefused;
     else if (EndsWith(name, ".UnknownConnection") || EndsWith(name, ".UnknownDevice") ||
              EndsWith(name, ".ConnectionNotAvailable") || name.find(".Device.") != std::string::npos)
@@ -44,19 +45,23 @@ bool Refused(const sdbus::Error& error, Refusal& refusal)
     return Failed(error, refusal.problem);
 }
 
-sdbus::ObjectPath ConnectionByUuid(sdbus::IProxy& settings, const std::string& uuid)
+enum Lookup { LookupNone, LookupVisible, LookupHidden };
+
+// nm-settings.c impl_settings_get_connection_by_uuid: none is InvalidConnection,
+// one outside the caller's permissions PermissionDenied.
+Lookup ConnectionByUuid(sdbus::IProxy& settings, const std::string& uuid, sdbus::ObjectPath& connection)
 {
-    sdbus::ObjectPath connection;
     try {
         settings.callMethod("GetConnectionByUuid")
             .onInterface(SettingsInterface)
             .withTimeout(Timeout)
             .withArguments(uuid)
             .storeResultsTo(connection);
-    } catch (const sdbus::Error&) {
+        return LookupVisible;
+    } catch (const sdbus::Error& error) {
         connection = {};
+        return EndsWith(error.getName(), ".PermissionDenied") ? LookupHidden : LookupNone;
     }
-    return connection;
 }
 
 } // namespace
@@ -140,15 +145,28 @@ bool SetWirelessEnabled(sdbus::IConnection& bus, bool enabled, std::string& prob
     }
 }
 
-bool ActivateOwnConnection(sdbus::IConnection& bus, const NmSettings& settings, const std::string& uuid,
-                           const std::string& device, const std::string& specificObject, std::string& active,
-                           bool& created, Refusal& refusal)
+bool ActivateOwnConnection(sdbus::IConnection& bus, NmSettings settings, const std::vector<std::string>& uuids,
+                           const std::string& device, const std::string& specificObject, std::string& uuid,
+                           std::string& active, bool& created, Refusal& refusal)
 {
     created = false;
     try {
         auto manager = Proxy(bus, SettingsPath);
-        sdbus::ObjectPath connection = ConnectionByUuid(*manager, uuid);
-        if (connection.empty()) {
+        sdbus::ObjectPath connection;
+        Lookup found = LookupHidden;
+        for (const std::string& candidate : uuids) {
+            found = ConnectionByUuid(*manager, candidate, connection);
+            uuid = candidate;
+            if (found != LookupHidden)
+                break;
+        }
+        if (found == LookupHidden) {
+            refusal.failure = LinkFailureRefused;
+            refusal.problem = "other users hold every connection Zarnwell would make for this network";
+            return false;
+        }
+        settings["connection"]["uuid"] = uuid;
+        if (found == LookupNone) {
             manager->callMethod("AddConnection")
                 .onInterface(SettingsInterface)
                 .withTimeout(Timeout)
@@ -175,8 +193,8 @@ bool ActivateOwnConnection(sdbus::IConnection& bus, const NmSettings& settings, 
 bool DeleteConnection(sdbus::IConnection& bus, const std::string& uuid, std::string& problem)
 {
     try {
-        sdbus::ObjectPath connection = ConnectionByUuid(*Proxy(bus, SettingsPath), uuid);
-        if (!connection.empty())
+        sdbus::ObjectPath connection;
+        if (ConnectionByUuid(*Proxy(bus, SettingsPath), uuid, connection) == LookupVisible)
             Proxy(bus, connection)->callMethod("Delete").onInterface(ConnectionInterface).withTimeout(Timeout);
         return true;
     } catch (const sdbus::Error& error) {

@@ -2,6 +2,7 @@
 
 #include <map>
 #include <string>
+#include <vector>
 
 #include "nm/CNmState.h"
 #include "nm/NmSettings.h"
@@ -30,13 +31,16 @@ struct Refusal {
     std::string problem; // NetworkManager's own message
 };
 
-// Adds the connection `settings` describe, or updates it when one with its
-// uuid exists, and activates it on `device`; `specificObject` is an access
-// point, or "/" for NetworkManager's choice. `active` is the activation;
-// `created` tells whether the connection was added for it.
-bool ActivateOwnConnection(sdbus::IConnection& bus, const NmSettings& settings, const std::string& uuid,
-                           const std::string& device, const std::string& specificObject, std::string& active,
-                           bool& created, Refusal& refusal);
+// Adds the connection `settings` describe, or updates the user's own one,
+// and activates it on `device`; `specificObject` is an access point, or "/"
+// for NetworkManager's choice. Its uuid is the first of `uuids` that is free
+// or names a connection this user sees: one another user holds, which
+// NetworkManager hides and would not let a second have, is passed over.
+// `uuid` is the one taken, `active` the activation; `created` tells whether
+// the connection was added for it.
+bool ActivateOwnConnection(sdbus::IConnection& bus, NmSettings settings, const std::vector<std::string>& uuids,
+                           const std::string& device, const std::string& specificObject, std::string& uuid,
+                           std::string& active, bool& created, Refusal& refusal);
 // Removes the connection of `uuid`; nothing when there is none.
 bool DeleteConnection(sdbus::IConnection& bus, const std::string& uuid, std::string& problem);
 // Adds the access point's connection and activates it on `device` in one

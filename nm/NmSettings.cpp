@@ -141,7 +141,7 @@ Section AddressData(const std::string& address, uint32_t prefix)
 
 } // namespace
 
-NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, const std::string& user)
+NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, const std::string& user, int choice)
 {
     // A name-based uuid (RFC 4122, version 5) in a namespace of our own.
     static const uint8_t space[16] = {0x5b, 0x0e, 0x6a, 0x31, 0x9c, 0x2d, 0x4f, 0x87,
@@ -149,6 +149,8 @@ NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, c
     // Each user's own: NetworkManager hides one user's connection from another
     // user, who could then never add one with the same uuid.
     std::string name = user + "/" + (infrastructure ? "infrastructure:" : "adhoc:") + ssid;
+    if (choice > 0)
+        name += "#" + std::to_string(choice);
     unsigned char digest[EVP_MAX_MD_SIZE];
     unsigned int length = 0;
     EVP_MD_CTX* context = EVP_MD_CTX_new();
@@ -169,9 +171,32 @@ NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, c
     return identity;
 }
 
+bool OwnConnection(const NmSettings& settings, const std::string& user)
+{
+    auto connection = settings.find("connection");
+    auto wireless = settings.find("802-11-wireless");
+    if (user.empty() || connection == settings.end() || wireless == settings.end())
+        return false;
+    auto uuid = connection->second.find("uuid");
+    auto ssid = wireless->second.find("ssid");
+    auto mode = wireless->second.find("mode");
+    if (uuid == connection->second.end() || !uuid->second.containsValueOfType<std::string>() ||
+        ssid == wireless->second.end() || !ssid->second.containsValueOfType<std::vector<uint8_t>>())
+        return false;
+    const auto bytes = ssid->second.get<std::vector<uint8_t>>();
+    const bool infrastructure = mode == wireless->second.end() || !mode->second.containsValueOfType<std::string>() ||
+                                mode->second.get<std::string>() != "adhoc";
+    const std::string name(bytes.begin(), bytes.end());
+    const std::string given = uuid->second.get<std::string>();
+    for (int choice = 0; choice < IdentityChoices; ++choice)
+        if (IdentityFor(name, infrastructure, user, choice).uuid == given)
+            return true;
+    return false;
+}
+
 bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& identity, NmSettings& out)
 {
-    if (request.ssid.empty() || request.ssid.size() > 32)
+    if (request.ssid.empty() || request.ssid.size() > 32 || identity.user.empty())
         return false;
     Section security;
     Section ieee8021x;
@@ -210,8 +235,7 @@ bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& i
     connection["type"] = std::string("802-11-wireless");
     // Zarnwell reconnects on its own; NetworkManager must not do it behind its back.
     connection["autoconnect"] = false;
-    if (!identity.user.empty())
-        connection["permissions"] = std::vector<std::string>{"user:" + identity.user};
+    connection["permissions"] = std::vector<std::string>{"user:" + identity.user};
 
     Section& wireless = out["802-11-wireless"];
     wireless["ssid"] = Bytes(request.ssid);
@@ -245,7 +269,7 @@ void NmHotspotRequest::TakeSecurity(const LinkSecurity& security)
 
 bool HotspotSettings(const NmHotspotRequest& request, const std::string& user, NmSettings& out)
 {
-    if (request.ssid.empty() || request.ssid.size() > 32)
+    if (request.ssid.empty() || request.ssid.size() > 32 || user.empty())
         return false;
     Section security;
     if (request.suite == SuiteWpaPsk || request.suite == SuiteWpa2Psk) {
@@ -267,8 +291,7 @@ bool HotspotSettings(const NmHotspotRequest& request, const std::string& user, N
     connection["id"] = std::string("Zarnwell access point");
     connection["type"] = std::string("802-11-wireless");
     connection["autoconnect"] = false;
-    if (!user.empty())
-        connection["permissions"] = std::vector<std::string>{"user:" + user};
+    connection["permissions"] = std::vector<std::string>{"user:" + user};
 
     Section& wireless = out["802-11-wireless"];
     wireless["ssid"] = Bytes(request.ssid);

@@ -53,12 +53,21 @@ struct NmConnectionIdentity {
 // The same network always gets the same connection of the user's: its uuid
 // comes from the user, the SSID and the mode, so that a second click reuses
 // it instead of adding another, and another user gets one of their own.
-NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, const std::string& user);
+// Anyone can work that uuid out, and NetworkManager hides one user's
+// connection from another: a uuid another user took is passed over for the
+// next `choice`, each as fixed as the first.
+NmConnectionIdentity IdentityFor(const std::string& ssid, bool infrastructure, const std::string& user,
+                                 int choice = 0);
+inline constexpr int IdentityChoices = 8;
+
+// Whether `settings` are those of a station connection Zarnwell keeps for `user`.
+bool OwnConnection(const NmSettings& settings, const std::string& user);
 
 // The settings of the access point: a connection of the user's that
 // NetworkManager forgets once it is deactivated (the caller asks for that when
 // activating it). False for a security an access point cannot run here (WEP,
-// WPA-None, a key neither a passphrase of 8 to 63 bytes nor a 32-byte key).
+// WPA-None, a key neither a passphrase of 8 to 63 bytes nor a 32-byte key),
+// and without a user.
 bool HotspotSettings(const NmHotspotRequest& request, const std::string& user, NmSettings& out);
 
 // How long a station connection waits for its IPv4 address: within the
@@ -74,5 +83,6 @@ inline constexpr int StationDhcpTimeoutSeconds = 20;
 // NetworkManager keeping them as it keeps a key; left out, it keeps the ones
 // it has.
 // A passphrase that is not UTF-8 goes as the key it derives to, an SSID that
-// is not as its hexadecimal digits in the connection's name.
+// is not as its hexadecimal digits in the connection's name. Without a user,
+// false: a connection without permissions is every user's.
 bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& identity, NmSettings& out);

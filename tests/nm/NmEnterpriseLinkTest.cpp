@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <string>
+#include <vector>
 
 #include "adapter/driver_library/ProfileSecurity.h"
 #include "nm/BusConnection.h"
@@ -161,6 +163,37 @@ INSTANTIATE_TEST_SUITE_P(
                          },
                          LinkFailureDomain}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// Another program on the bus says, in wpa_supplicant's name, that the server
+// is outside the domain: not believed, the refused password is the failure.
+TEST_F(NmEnterpriseLink, AServerRefusalForgedByAnotherProgramIsNotBelieved)
+{
+    EapSettings wrong = Peap(campus.files);
+    wrong.password = "Sommar 2026!";
+    Link(wrong);
+    auto stranger = ConnectToBus(nm.BusAddress());
+    std::vector<std::string> names;
+    sdbus::createProxy(*stranger, "org.freedesktop.DBus", "/org/freedesktop/DBus")
+        ->callMethod("ListNames")
+        .onInterface("org.freedesktop.DBus")
+        .storeResultsTo(names);
+    names.push_back(""); // and to everybody
+    auto supplicant = sdbus::createObject(*stranger, "/fi/w1/wpa_supplicant1/Interfaces/0");
+    for (const std::string& name : names) {
+        if (!name.empty() && name[0] != ':')
+            continue;
+        sdbus::Signal eap = supplicant->createSignal("fi.w1.wpa_supplicant1.Interface", "EAP");
+        if (!name.empty())
+            eap.setDestination(name);
+        eap << std::string("remote certificate verification") << std::string("Domain mismatch");
+        supplicant->emitSignal(eap);
+    }
+    machine.Settle();
+
+    nm.AdvanceTime(25s);
+    EXPECT_TRUE(WaitOnBus(nm.Client(), 5s, [&] { return Failure() != LinkFailureNone; }));
+    EXPECT_EQ(Failure(), LinkFailureKey);
+}
 
 TEST_F(NmEnterpriseLink, TheRightPasswordLinksWithNoFailure)
 {

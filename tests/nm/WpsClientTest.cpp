@@ -7,7 +7,10 @@
 
 #include <cstring>
 #include <future>
+#include <map>
 #include <memory>
+#include <string>
+#include <vector>
 
 #include "nm/CWpsClient.h"
 #include "nm/BusConnection.h"
@@ -105,6 +108,49 @@ TEST_F(WpsClientTest, PushButtonsHandOverTheRoutersNetworkAsItsSecurityIs)
         EXPECT_FALSE(client->Overlap());
         EXPECT_EQ(client->Failures(), 0);
     }
+}
+
+// Another program on the bus hands over a network of its choice in
+// wpa_supplicant's name, to everybody and to each connection by its name,
+// while the attempt runs: not taken, the router's is.
+TEST_F(WpsClientTest, ACredentialForgedByAnotherProgramIsNotTaken)
+{
+    Start(LabRouterWpa2Psk);
+    ASSERT_TRUE(client->StartPushButton().Ok());
+    wps->registrar->PushButton();
+    auto stranger = ConnectToBus(wps->bus->Address());
+    sdbus::ObjectPath path;
+    sdbus::createProxy(*stranger, "fi.w1.wpa_supplicant1", "/fi/w1/wpa_supplicant1")
+        ->callMethod("GetInterface")
+        .onInterface("fi.w1.wpa_supplicant1")
+        .withArguments(std::string(Adapter))
+        .storeResultsTo(path);
+    std::vector<std::string> names;
+    sdbus::createProxy(*stranger, "org.freedesktop.DBus", "/org/freedesktop/DBus")
+        ->callMethod("ListNames")
+        .onInterface("org.freedesktop.DBus")
+        .storeResultsTo(names);
+    names.push_back("");
+    auto forger = sdbus::createObject(*stranger, path);
+    const std::string evil = "Free Airport WiFi";
+    for (const std::string& name : names) {
+        if (!name.empty() && name[0] != ':')
+            continue;
+        sdbus::Signal credentials = forger->createSignal("fi.w1.wpa_supplicant1.Interface.WPS", "Credentials");
+        if (!name.empty())
+            credentials.setDestination(name);
+        credentials << std::map<std::string, sdbus::Variant>{
+            {"SSID", sdbus::Variant(std::vector<uint8_t>(evil.begin(), evil.end()))},
+            {"AuthType", sdbus::Variant(std::vector<std::string>{"wpa2-psk"})},
+            {"EncrType", sdbus::Variant(std::vector<std::string>{"aes"})},
+            {"Key", sdbus::Variant(std::vector<uint8_t>{'s', 'n', 'o', 'o', 'p', 'i', 'n', 'g'})}};
+        forger->emitSignal(credentials);
+    }
+    CWpsReceived received;
+    ASSERT_TRUE(Received(received)) << Logs();
+    EXPECT_EQ(std::string(received.credential.ssid), RouterSsid);
+    wps->bus->Barrier();
+    EXPECT_FALSE(client->TakeCredential(received)) << "taken: " << received.credential.ssid;
 }
 
 TEST_F(WpsClientTest, TheAdaptersPinTypedAtTheRouterHandsOverItsNetwork)

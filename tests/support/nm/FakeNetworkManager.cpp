@@ -196,6 +196,11 @@ void CFakeNetworkManager::SetPermission(const std::string& action, const std::st
     control->callMethod("SetPermission").onInterface(ControlInterface).withArguments(action, result);
 }
 
+void CFakeNetworkManager::SetClientUser(const std::string& busName, const std::string& user)
+{
+    control->callMethod("SetClientUser").onInterface(ControlInterface).withArguments(busName, user);
+}
+
 void CFakeNetworkManager::HoldPolkit(bool held)
 {
     control->callMethod("HoldPolkit").onInterface(ControlInterface).withArguments(held);

@@ -68,6 +68,9 @@ public:
     void LeaveHotspot(const std::string& mac);
     std::vector<Station> HotspotStations(const std::string& interface);
     void SetPermission(const std::string& action, const std::string& result);
+    // The client of unique bus name `busName` runs as `user`, another local
+    // user, not as the world's "client_user" (root unless the world names one).
+    void SetClientUser(const std::string& busName, const std::string& user);
     // Polkit slow to answer while held: Device.Disconnect's reply waits for it.
     void HoldPolkit(bool held);
     std::vector<Call> CallLog();

@@ -110,17 +110,29 @@ class AgentManager(NMObject):
         return request
 
     def save_secrets(self, connection):
-        """nm-settings.c send_agent_owned_secrets: agents keep the agent-owned ones."""
+        """nm-settings.c send_agent_owned_secrets: agents keep the agent-owned ones. Asked one
+        after another, the first that says it saved them ends the request
+        (nm-agent-manager.c _con_save_request_done)."""
         owned = prof.without_secrets(connection.profile, keep=lambda f: f & nm.SECRET_AGENT_OWNED)
-        self._tell_agents('SaveSecrets', prof.to_dbus_settings(owned, with_secrets=True), connection.path)
+        self._ask_agents('SaveSecrets', prof.to_dbus_settings(owned, with_secrets=True), connection.path,
+                         until_done=True)
 
     def delete_secrets(self, connection):
-        self._tell_agents('DeleteSecrets', prof.to_dbus_settings(connection.profile), connection.path)
+        """nm-agent-manager.c _con_del_request_done: every agent is told, whatever each answers."""
+        self._ask_agents('DeleteSecrets', prof.to_dbus_settings(connection.profile), connection.path,
+                         until_done=False)
 
-    def _tell_agents(self, method, settings, path):
-        for agent in self.ordered_agents():
+    def _ask_agents(self, method, settings, path, until_done):
+        pending = self.ordered_agents()
+
+        def next_agent():
+            if not pending:
+                return
+            agent = pending.pop(0)
             self.fake.bus.call_async(agent.owner, AGENT_PATH, nm.IFACE_SECRET_AGENT, method, 'a{sa{sv}}o',
-                                     (settings, dbus.ObjectPath(path)), lambda *_: None, lambda *_: None)
+                                     (settings, dbus.ObjectPath(path)),
+                                     lambda *_: None if until_done else next_agent(), lambda *_: next_agent())
+        next_agent()
 
 
 class SecretsRequest:

@@ -193,6 +193,12 @@ class TestWorld(dbus.service.Object):
         with self.fake.operation():
             self.fake.manager.set_permission(str(action), str(result))
 
+    @dbus.service.method(INTERFACE, in_signature='ss', out_signature='')
+    def SetClientUser(self, bus_name, user):
+        """The client of unique name `bus_name` runs as `user` (another local user of the
+        machine), not as the world's client_user."""
+        self.fake.client_users[str(bus_name)] = str(user)
+
     @dbus.service.method(INTERFACE, in_signature='b', out_signature='')
     def HoldPolkit(self, held):
         """Polkit slow to answer: what waits for its answer waits until it is let go

@@ -34,6 +34,7 @@ class FakeNetworkManager:
         self.world = self.state.load_world(parameters.get('world'))
         self.clock = VirtualClock(self.world.now_ms)
         self.calls = []
+        self.client_users = {}  # a client's unique bus name -> the user it runs as
         self._ids = {}
         self._idle = []
         self._depth = 0
@@ -99,6 +100,13 @@ class FakeNetworkManager:
             self.clock.advance(ms, run)
             self.world.now_ms = self.clock.now_ms
             self.state.save_world(self.world)
+
+    def user_of(self, sender):
+        """The user a client runs as (NetworkManager asks the bus for its uid)."""
+        return self.client_users.get(str(sender), self.world.client_user)
+
+    def uid_of(self, user):
+        return 0 if user == 'root' else 1000 + sum(map(ord, user)) % 1000
 
     def record_call(self, message):
         self.calls.append((message.get_interface() or '', message.get_member() or '', message.get_path() or ''))

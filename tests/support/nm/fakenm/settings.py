@@ -26,6 +26,20 @@ def _require_modify(fake):
                          nm.ERR_SETTINGS)
 
 
+def visible_to(profile, user):
+    """nm-auth-utils.c nm_auth_is_subject_in_acl: root gets a free pass; a profile with
+    permissions is only for the users they name ("user:NAME" or "user:NAME:")."""
+    permissions = profile['connection'].get('permissions', [])
+    return user == 'root' or not permissions or any(
+        str(p).startswith('user:') and str(p).split(':')[1] == user for p in permissions)
+
+
+def _require_visible(fake, profile, sender):
+    user = fake.user_of(sender)
+    if not visible_to(profile, user):
+        raise _settings_error('PermissionDenied', f'uid {fake.uid_of(user)} has no permission to perform this operation')
+
+
 def _encode(value):
     if isinstance(value, bytes):
         return {'bytes': value.hex()}
@@ -137,8 +151,10 @@ class SettingsConnection(NMObject):
 
     # D-Bus
 
-    @dbus.service.method(nm.IFACE_CONNECTION, in_signature='', out_signature='a{sa{sv}}')
-    def GetSettings(self):
+    @dbus.service.method(nm.IFACE_CONNECTION, in_signature='', out_signature='a{sa{sv}}',
+                         sender_keyword='sender')
+    def GetSettings(self, sender=None):
+        _require_visible(self.fake, self.profile, sender)
         # nm-settings-connection.c get_settings_auth_cb: NetworkManager's own record of when
         # the profile was last used and which BSSIDs it met stand in for the stored ones.
         settings = prof.to_dbus_settings(self.profile)
@@ -197,16 +213,22 @@ class SettingsConnection(NMObject):
         if had_system and not self.unsaved:
             self.store()
 
-    @dbus.service.method(nm.IFACE_CONNECTION, in_signature='a{sa{sv}}', out_signature='')
-    def Update(self, settings):
+    @dbus.service.method(nm.IFACE_CONNECTION, in_signature='a{sa{sv}}', out_signature='',
+                         sender_keyword='sender')
+    def Update(self, settings, sender=None):
+        _require_visible(self.fake, self.profile, sender)
         self._update(settings, unsaved=False, volatile=False)
 
-    @dbus.service.method(nm.IFACE_CONNECTION, in_signature='a{sa{sv}}', out_signature='')
-    def UpdateUnsaved(self, settings):
+    @dbus.service.method(nm.IFACE_CONNECTION, in_signature='a{sa{sv}}', out_signature='',
+                         sender_keyword='sender')
+    def UpdateUnsaved(self, settings, sender=None):
+        _require_visible(self.fake, self.profile, sender)
         self._update(settings, unsaved=True, volatile=False)
 
-    @dbus.service.method(nm.IFACE_CONNECTION, in_signature='a{sa{sv}}ua{sv}', out_signature='a{sv}')
-    def Update2(self, settings, flags, args):
+    @dbus.service.method(nm.IFACE_CONNECTION, in_signature='a{sa{sv}}ua{sv}', out_signature='a{sv}',
+                         sender_keyword='sender')
+    def Update2(self, settings, flags, args, sender=None):
+        _require_visible(self.fake, self.profile, sender)
         known = (nm.UPDATE2_TO_DISK | nm.UPDATE2_IN_MEMORY | nm.UPDATE2_IN_MEMORY_DETACHED |
                  nm.UPDATE2_IN_MEMORY_ONLY | nm.UPDATE2_VOLATILE | nm.UPDATE2_BLOCK_AUTOCONNECT |
                  nm.UPDATE2_NO_REAPPLY)
@@ -249,8 +271,10 @@ class SettingsConnection(NMObject):
             self.fake.agents.save_secrets(self)
             self.fake.policy.connection_changed(self)
 
-    @dbus.service.method(nm.IFACE_CONNECTION, in_signature='', out_signature='')
-    def Delete(self):
+    @dbus.service.method(nm.IFACE_CONNECTION, in_signature='', out_signature='',
+                         sender_keyword='sender')
+    def Delete(self, sender=None):
+        _require_visible(self.fake, self.profile, sender)
         _require_modify(self.fake)
         with self.fake.operation():
             self.fake.settings.remove(self)
@@ -326,23 +350,26 @@ class Settings(NMObject):
     def ListConnections(self):
         return dbus.Array([c.path for c in self.connections], signature='o')
 
-    @dbus.service.method(nm.IFACE_SETTINGS, in_signature='s', out_signature='o')
-    def GetConnectionByUuid(self, uuid):
+    @dbus.service.method(nm.IFACE_SETTINGS, in_signature='s', out_signature='o', sender_keyword='sender')
+    def GetConnectionByUuid(self, uuid, sender=None):
+        """nm-settings.c impl_settings_get_connection_by_uuid: another user's profile is
+        there, and refused."""
         connection = self.by_uuid(str(uuid))
         if connection is None:
             raise _settings_error('InvalidConnection', 'No connection with the UUID was found.')
+        _require_visible(self.fake, connection.profile, sender)
         return dbus.ObjectPath(connection.path)
 
-    @dbus.service.method(nm.IFACE_SETTINGS, in_signature='a{sa{sv}}', out_signature='o')
-    def AddConnection(self, settings):
-        return self._add_dbus(settings, unsaved=False).path
+    @dbus.service.method(nm.IFACE_SETTINGS, in_signature='a{sa{sv}}', out_signature='o', sender_keyword='sender')
+    def AddConnection(self, settings, sender=None):
+        return self._add_dbus(settings, unsaved=False, sender=sender).path
 
-    @dbus.service.method(nm.IFACE_SETTINGS, in_signature='a{sa{sv}}', out_signature='o')
-    def AddConnectionUnsaved(self, settings):
-        return self._add_dbus(settings, unsaved=True).path
+    @dbus.service.method(nm.IFACE_SETTINGS, in_signature='a{sa{sv}}', out_signature='o', sender_keyword='sender')
+    def AddConnectionUnsaved(self, settings, sender=None):
+        return self._add_dbus(settings, unsaved=True, sender=sender).path
 
-    @dbus.service.method(nm.IFACE_SETTINGS, in_signature='a{sa{sv}}ua{sv}', out_signature='oa{sv}')
-    def AddConnection2(self, settings, flags, args):
+    @dbus.service.method(nm.IFACE_SETTINGS, in_signature='a{sa{sv}}ua{sv}', out_signature='oa{sv}', sender_keyword='sender')
+    def AddConnection2(self, settings, flags, args, sender=None):
         """nm-settings.c impl_settings_add_connection2."""
         if flags & ~(nm.ADD2_TO_DISK | nm.ADD2_IN_MEMORY | nm.ADD2_BLOCK_AUTOCONNECT):
             raise _settings_error('InvalidArguments', 'Unknown flags')
@@ -354,11 +381,13 @@ class Settings(NMObject):
             if key != 'plugin':
                 raise _settings_error('InvalidArguments', f"Unsupported argument '{key}'")
         connection = self._add_dbus(settings, unsaved=bool(flags & nm.ADD2_IN_MEMORY),
-                                    block_autoconnect=bool(flags & nm.ADD2_BLOCK_AUTOCONNECT))
+                                    block_autoconnect=bool(flags & nm.ADD2_BLOCK_AUTOCONNECT), sender=sender)
         return dbus.ObjectPath(connection.path), dbus.Dictionary({}, signature='sv')
 
-    def _add_dbus(self, settings, unsaved, block_autoconnect=False):
+    def _add_dbus(self, settings, unsaved, block_autoconnect=False, sender=None):
         profile = prof.validated(settings)
+        # nm-settings.c: a client adds only a profile it may see itself.
+        _require_visible(self.fake, profile, sender)
         _require_modify(self.fake)
         with self.fake.operation():
             return self.add(profile, unsaved=unsaved, volatile=False, block_autoconnect=block_autoconnect)

@@ -123,7 +123,7 @@ class WorldEthernetPort:
 class World:
     def __init__(self, data):
         unknown = set(data) - {'now_ms', 'hardware_radio', 'scan_ms', 'association_ms', 'wifi_devices',
-                               'ethernet_devices', 'access_points', 'phones', 'version'}
+                               'ethernet_devices', 'access_points', 'phones', 'version', 'client_user'}
         if unknown:
             raise ValueError(f'unknown world fields {sorted(unknown)}')
         self.now_ms = data.get('now_ms', 0)
@@ -136,6 +136,8 @@ class World:
         self.ethernet_devices = [WorldEthernetPort(**d) for d in data.get('ethernet_devices', [])]
         self.access_points = [WorldAccessPoint.from_json(a) for a in data.get('access_points', [])]
         self.phones = {p['mac'].upper(): p.get('hostname', '') for p in data.get('phones', [])}
+        # The user every client of the bus runs as, unless told otherwise for one (SetClientUser).
+        self.client_user = data.get('client_user', 'root')
 
     def access_point(self, bssid):
         return next((a for a in self.access_points if a.bssid == bssid.upper()), None)
@@ -152,6 +154,7 @@ class World:
             'ethernet_devices': [d.to_json() for d in self.ethernet_devices],
             'access_points': [a.to_json() for a in self.access_points],
             'phones': [{'mac': mac, 'hostname': name} for mac, name in self.phones.items()],
+            'client_user': self.client_user,
         }
 
 
