@@ -69,6 +69,12 @@ bool SomeoneListens(const sockaddr_un& address)
 
 } // namespace
 
+bool CLineServer::Fits(const std::string& path)
+{
+    sockaddr_un address;
+    return MakeAddress(path, address);
+}
+
 CLineServer::CLineServer(std::string path, std::function<std::string(std::string_view)> answer)
     : path(std::move(path)), answer(std::move(answer))
 {

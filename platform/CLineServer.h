@@ -32,6 +32,9 @@ public:
     // The answer to one command line, without its newline.
     std::string Answer(std::string_view line);
 
+    // Whether `path` is short enough to name a Unix socket.
+    static bool Fits(const std::string& path);
+
     // A client's side: sends `line` to the server at `path` and reads its
     // answer, within clientTime; false when nobody answers.
     static bool Ask(const std::string& path, std::string_view line, std::string& reply);

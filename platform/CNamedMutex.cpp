@@ -1,11 +1,11 @@
 #include "platform/CNamedMutex.h"
 
 #include <cerrno>
-#include <cstdlib>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <unistd.h>
 
+#include "platform/RuntimeDirectory.h"
 #include "platform/StateDirectory.h"
 
 namespace {
@@ -31,8 +31,7 @@ bool CNamedMutex::Create(const std::string& name, bool& alreadyExisted)
     alreadyExisted = false;
     if (name.empty() || name.find('/') != std::string::npos)
         return false;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    folder = runtime ? runtime : "";
+    folder = RuntimeDirectory();
     int opened = OpenLockFile(folder, name);
     if (opened < 0) {
         folder = StateDirectory();

@@ -2,10 +2,10 @@
 
 #include <string>
 
-// A named mutex between processes: an exclusive flock on "<name>.lock" in
-// $XDG_RUNTIME_DIR, or in the state folder when there is no runtime folder or
-// the file cannot be made there. The lock is the kernel's, so it goes with its
-// holder's end and a crashed instance never blocks the next.
+// A named mutex between processes: an exclusive flock on "<name>.lock" in the
+// user's runtime folder (RuntimeDirectory), or in the state folder when there
+// is none or the file cannot be made there. The lock is the kernel's, so it
+// goes with its holder's end and a crashed instance never blocks the next.
 class CNamedMutex {
 public:
     CNamedMutex() = default;

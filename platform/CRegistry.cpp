@@ -373,14 +373,16 @@ bool CRegistry::IsOwnStore(int index, const std::string& path)
     return false;
 }
 
-// WAL with full syncs, the schema and the mark. When two processes open a new
-// database at once, the switch to WAL can answer "busy" at once instead of
-// waiting: tried again for the busy timeout. SQLITE_OK or the error.
+// WAL with full syncs, deleted contents zeroed, the schema and the mark.
+// When two processes open a new database at once, the switch to WAL can
+// answer "busy" at once instead of waiting: tried again for the busy
+// timeout. SQLITE_OK or the error.
 int CRegistry::SetUp(sqlite3* db)
 {
     int error = SQLITE_OK;
     for (int waited = 0; waited <= BusyTimeoutMs; waited += SetupRetryMs) {
-        if (Execute(db, "PRAGMA journal_mode = WAL") && Execute(db, "PRAGMA synchronous = FULL")) {
+        if (Execute(db, "PRAGMA journal_mode = WAL") && Execute(db, "PRAGMA synchronous = FULL") &&
+            Execute(db, "PRAGMA secure_delete = ON")) {
             // A store already set up is not written at all.
             Transaction transaction(db);
             if (transaction.Open() && Execute(db, Schema) &&
@@ -461,7 +463,18 @@ public:
     }
 
     bool Open() const { return transaction && transaction->Open(); }
-    bool Commit() { return transaction && transaction->Commit(); }
+    // What the write replaced or removed (a forgotten network's key) is
+    // zeroed in the file by secure delete; the checkpoint then moves the
+    // pages into the file and empties the WAL, which still holds their old
+    // contents. A checkpoint that another reader holds up waits for the next
+    // write.
+    bool Commit()
+    {
+        if (!transaction || !transaction->Commit())
+            return false;
+        Execute(db, "PRAGMA wal_checkpoint(TRUNCATE)");
+        return true;
+    }
 
     std::vector<std::string> parts;
     std::string folded;

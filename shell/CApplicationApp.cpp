@@ -49,8 +49,25 @@ void CApplicationApp::CallRunningInstance()
     std::string line = "show";
     if (token && *token && !std::strpbrk(token, "\r\n"))
         line += std::string(" ") + token;
+    if (!CLineServer::Fits(DoorPath())) {
+        SayDoorTooLong("the running copy cannot be asked to show its window");
+        return;
+    }
     std::string reply;
-    CLineServer::Ask(instanceMutex.Folder() + "/" + instanceName + ".sock", line, reply);
+    CLineServer::Ask(DoorPath(), line, reply);
+}
+
+std::string CApplicationApp::DoorPath() const
+{
+    return instanceMutex.Folder() + "/" + instanceName + ".sock";
+}
+
+void CApplicationApp::SayDoorTooLong(const char* consequence) const
+{
+    fprintf(stderr,
+            "zarnwell: %s is too long for a socket, so %s; a shorter $XDG_RUNTIME_DIR or ZARNWELL_STATE_DIR "
+            "mends it\n",
+            DoorPath().c_str(), consequence);
 }
 
 bool CApplicationApp::StartUp(const std::vector<std::string>& arguments)
@@ -69,18 +86,19 @@ bool CApplicationApp::StartUp(const std::vector<std::string>& arguments)
     if (alreadyRunning) {
         instanceMutex.Close();
         CallRunningInstance();
-        return false; // silently
+        return false; // silently, when the running copy could be asked
     }
     // Starting it again from the desktop's menu is how a user reaches a
     // program whose tray icon cannot be seen: that start shows this one.
-    instanceDoor = std::make_unique<CLineServer>(
-        instanceMutex.Folder() + "/" + instanceName + ".sock", [this](std::string_view line) -> std::string {
-            if (!line.starts_with("show"))
-                return "error: unknown request";
-            if (secondStart)
-                secondStart(std::string(line.substr(std::min<size_t>(line.size(), 5))));
-            return "ok";
-        });
+    if (!CLineServer::Fits(DoorPath()))
+        SayDoorTooLong("starting it again cannot show this window");
+    instanceDoor = std::make_unique<CLineServer>(DoorPath(), [this](std::string_view line) -> std::string {
+        if (!line.starts_with("show"))
+            return "error: unknown request";
+        if (secondStart)
+            secondStart(std::string(line.substr(std::min<size_t>(line.size(), 5))));
+        return "ok";
+    });
     if (!instanceDoor->Start())
         instanceDoor.reset();
 

@@ -75,6 +75,9 @@ public:
 private:
     // Hands the start over to the instance that holds the lock.
     void CallRunningInstance();
+    // The socket beside the lock file, and the line saying it cannot be one.
+    std::string DoorPath() const;
+    void SayDoorTooLong(const char* consequence) const;
 
     CSystem& system;
     // Where a later start finds this instance, beside the lock file.

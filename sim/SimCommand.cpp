@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 
+#include "platform/RuntimeDirectory.h"
 #include "platform/StateDirectory.h"
 
 bool SimSplitCommand(std::string_view line, std::vector<std::string>& words, std::string& error)
@@ -67,9 +68,9 @@ std::string SimSocketPath()
     const char* path = std::getenv("ZARNWELL_SIM_SOCKET");
     if (path && *path)
         return path;
-    const char* runtime = std::getenv("XDG_RUNTIME_DIR");
-    if (runtime && *runtime == '/')
-        return std::string(runtime) + "/zarnwell-sim.sock";
+    const std::string runtime = RuntimeDirectory();
+    if (!runtime.empty())
+        return runtime + "/zarnwell-sim.sock";
     std::string state = StateDirectory();
     return state.empty() ? std::string() : state + "/zarnwell-sim.sock";
 }

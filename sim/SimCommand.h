@@ -14,6 +14,6 @@ bool SimSplitCommand(std::string_view line, std::vector<std::string>& words, std
 // its key bare.
 std::string SimQuoteWord(std::string_view word);
 
-// The socket: $ZARNWELL_SIM_SOCKET, else zarnwell-sim.sock in
-// $XDG_RUNTIME_DIR, else in the state folder.
+// The socket: $ZARNWELL_SIM_SOCKET, else zarnwell-sim.sock in the user's
+// runtime folder (RuntimeDirectory), else in the state folder.
 std::string SimSocketPath();

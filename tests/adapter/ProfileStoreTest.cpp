@@ -2,6 +2,9 @@
 
 #include <algorithm>
 #include <ctime>
+#include <fstream>
+#include <functional>
+#include <iterator>
 #include "adapter/StoredRecords.h"
 #include "platform/CodePage.h"
 
@@ -295,6 +298,58 @@ TEST_F(AutoStoreTest, EapSettingsAreKeptBesideTheirProfileWithoutSecrets)
     SetTime("eduroam", 1);
     Store("n5");
     EXPECT_FALSE(adapter->FindAutoSavedEapSettings("eduroam", loaded));
+}
+
+// A key the store no longer holds is gone from its files too: neither the
+// database's free space nor its WAL keeps it.
+TEST_F(AutoStoreTest, AForgottenKeyLeavesNoTraceInTheStoreFiles)
+{
+    auto keyed = [](const char* ssid, const char* passphrase) {
+        VuvProfile p = Profile(ssid);
+        snprintf(p.passphrase, sizeof p.passphrase, "%s", passphrase);
+        p.passphraseLength = uint32_t(strlen(passphrase));
+        return p;
+    };
+    auto storeFiles = [this] {
+        std::vector<uint8_t> bytes;
+        for (const char* suffix : {"", "-wal", "-journal"}) {
+            std::ifstream file(state.Path() + "/local-machine.db" + suffix, std::ios::binary);
+            bytes.insert(bytes.end(), std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        }
+        return bytes;
+    };
+    struct Case {
+        const char* name;
+        const char* key;
+        std::function<void()> forget;
+    };
+    const std::vector<Case> cases = {
+        {"evicted by a sixth network", "Q9v7-forget-me-evicted",
+         [&] {
+             for (const char* ssid : {"n1", "n2", "n3", "n4"})
+                 Store(ssid);
+             SetTime("Cafe", 1);
+             Store("n5");
+             adapter->SaveProfile("Profile", Profile("n5"));
+         }},
+        {"joined again with a new key", "Q9v7-forget-me-replaced",
+         [&] {
+             adapter->StoreAutoSavedProfile(keyed("Cafe", "the new key"), "Cafe");
+             adapter->SaveProfile("Profile", keyed("Cafe", "the new key"));
+         }},
+    };
+    for (const Case& c : cases) {
+        adapter->StoreAutoSavedProfile(keyed("Cafe", c.key), "Cafe");
+        adapter->SaveProfile("Profile", keyed("Cafe", c.key));
+        ASSERT_TRUE(Holds(storeFiles(), c.key)) << c.name;
+        c.forget();
+        VuvProfile found{};
+        bool isFound = false, full = false;
+        std::string oldest, matched;
+        adapter->FindAutoSavedProfile("Cafe", found, isFound, full, oldest, matched);
+        EXPECT_NE(std::string(found.passphrase), c.key) << c.name;
+        EXPECT_FALSE(Holds(storeFiles(), c.key)) << c.name;
+    }
 }
 
 // What the old reader finds in a store written with 802.1X networks: the same

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <optional>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -126,6 +127,69 @@ TEST_F(CNamedMutexTest, RuntimeFolderThatCannotHoldTheFileFallsBackToTheStateFol
     std::ofstream(temp.File("file")) << "x";
     setenv("ZARNWELL_STATE_DIR", temp.File("file/state").c_str(), 1);
     EXPECT_FALSE(mutex.Create("Application_Q7K2X", existed));
+}
+
+// A runtime folder someone else could write to, or could point elsewhere, is
+// no place for the lock: the state folder holds it instead.
+TEST_F(CNamedMutexTest, OnlyAPrivateRuntimeFolderOfTheUsersHoldsTheLock)
+{
+    CSavedEnvironment environment{"ZARNWELL_STATE_DIR"};
+    setenv("ZARNWELL_STATE_DIR", temp.File("state").c_str(), 1);
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name;
+        std::string runtime; // XDG_RUNTIME_DIR
+        std::function<void(const std::string&)> make;
+        bool used;
+    };
+    auto folder = [](fs::perms mode) {
+        return [mode](const std::string& path) {
+            fs::create_directory(path);
+            fs::permissions(path, mode);
+        };
+    };
+    std::vector<Case> cases = {
+        {"private", temp.File("private"), folder(fs::perms::owner_all), true},
+        {"others may read it", temp.File("readable"),
+         folder(fs::perms::owner_all | fs::perms::others_read | fs::perms::others_exec), true},
+        {"the group may write", temp.File("group"), folder(fs::perms::owner_all | fs::perms::group_all), false},
+        {"anyone may write", temp.File("shared"), folder(fs::perms::all | fs::perms::sticky_bit), false},
+        // Made where the test runs, so only the rule refuses it.
+        {"relative", "relative", folder(fs::perms::owner_all), false},
+        {"a link to a private folder", temp.File("link"),
+         [&](const std::string& path) {
+             folder(fs::perms::owner_all)(temp.File("target"));
+             fs::create_directory_symlink(temp.File("target"), path);
+         },
+         false},
+        {"a file", temp.File("file"), [](const std::string& path) { std::ofstream(path) << "x"; }, false},
+    };
+    if (geteuid() == 0)
+        cases.push_back({"another user's", temp.File("theirs"),
+                         [&](const std::string& path) {
+                             folder(fs::perms::owner_all)(path);
+                             ASSERT_EQ(chown(path.c_str(), 65534, 65534), 0);
+                         },
+                         false});
+    const std::string inState = temp.File("state/Application_Q7K2X.lock");
+    const fs::path before = fs::current_path();
+    fs::current_path(temp.Path());
+    for (const Case& c : cases) {
+        c.make(c.runtime);
+        setenv("XDG_RUNTIME_DIR", c.runtime.c_str(), 1);
+        fs::remove(inState);
+        CNamedMutex mutex;
+        bool existed = true;
+        if (!mutex.Create("Application_Q7K2X", existed)) {
+            ADD_FAILURE() << c.name;
+            continue;
+        }
+        EXPECT_FALSE(existed) << c.name;
+        EXPECT_EQ(mutex.Folder(), c.used ? c.runtime : temp.File("state")) << c.name;
+        EXPECT_EQ(fs::exists(inState), !c.used) << c.name;
+        EXPECT_EQ(OtherProcessSees("Application_Q7K2X"), 1) << c.name;
+    }
+    fs::current_path(before);
 }
 
 TEST_F(CNamedMutexTest, WithoutRuntimeFolderUsesStateFolder)

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <tuple>
 
@@ -115,6 +117,34 @@ TEST_F(ApplicationStartTest, WithoutAnyLockFileItEndsWithAMessageInsteadOfRunnin
     EXPECT_NE(a.exitStatus, 0);
     EXPECT_FALSE(servicesStarted);
     EXPECT_FALSE(a.adapter.workers[CAdapterWirelessZadidar::SlotTicker].HasThread());
+}
+
+// A socket's path has room for 107 bytes: past that neither copy can reach
+// the other, and each says so instead of a second start doing nothing.
+TEST_F(ApplicationStartTest, ASocketPathTooLongIsSaidByBothCopies)
+{
+    const std::string deep = runtime.File(std::string(110, 'r'));
+    std::filesystem::create_directory(deep);
+    std::filesystem::permissions(deep, std::filesystem::perms::owner_all);
+    setenv("XDG_RUNTIME_DIR", deep.c_str(), 1);
+    const std::string door = deep + "/Application_Q7K2X.sock";
+    CApplicationApp& first = Make();
+    testing::internal::CaptureStderr();
+    ASSERT_TRUE(first.StartUp({}));
+    std::string said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("zarnwell: " + door + " is too long for a socket, so starting it again cannot show this window"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
+
+    CApplicationApp second(library, services);
+    testing::internal::CaptureStderr();
+    EXPECT_FALSE(second.StartUp({}));
+    said = testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find("zarnwell: " + door + " is too long for a socket, so the running copy cannot be asked"),
+              std::string::npos)
+        << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << said;
 }
 
 TEST_F(ApplicationStartTest, WithoutElevationOnlyAnElevatedCopyIsAskedFor)

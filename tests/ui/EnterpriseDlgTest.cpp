@@ -198,7 +198,9 @@ TEST_P(EnterpriseDlgTest, RefusedEntriesKeepTheDialogOpenWithTheFocusOnTheirBox)
         // Accepted.
         {"256 bytes, any characters", 1, 1, u"\u5F20\u4E09@example.org", longest + u"a", u"", u"", u"ca.pem", false,
          nullptr, nullptr},
-        {"saved password kept", 0, 1, u"ana", u"", u"", u"", u"ca.pem", true, nullptr, nullptr},
+        // Kept for the CA file it was saved with, which was none.
+        {"saved, another CA file", 0, 1, u"ana", u"", u"", u"", u"ca.pem", true,
+         u"The method or the server check changed: enter the password again", &CModeEnterpriseDlg::passwordEdit},
         {"TLS, key without password", 2, 1, u"ana", u"", u"client.pem", u"client.key", u"ca.pem", false, nullptr,
          nullptr},
     };
@@ -296,31 +298,47 @@ TEST_P(EnterpriseDlgTest, AWeakServerCheckIsAskedAboutAndGoingBackKeepsTheDialog
 {
     struct Case {
         int check; // item of the CA list
-        const char16_t* question;
+        std::u16string domain;
+        const char16_t* question; // with the domain for its %s
         CWindow* (*back)(CModeEnterpriseDlg&);
     };
+    const char16_t* everyOwner = u"The domain \"%s\" is matched by every server under it: any of them with a "
+                                 u"certificate from a public authority is accepted, and could read your password. "
+                                 u"Connect anyway?";
+    auto domainBox = [](CModeEnterpriseDlg& d) -> CWindow* { return &d.domainEdit; };
     const std::vector<Case> cases = {
-        {2,
+        {2, u"",
          u"Without a CA certificate there is no way to tell this network from an impostor, who could read your "
          u"password. Connect anyway?",
          [](CModeEnterpriseDlg& d) -> CWindow* { return &d.caList; }},
-        {0, u"Without a domain any server with a certificate from a public authority is accepted. Connect anyway?",
-         [](CModeEnterpriseDlg& d) -> CWindow* { return &d.domainEdit; }},
+        {0, u"",
+         u"Without a domain any server with a certificate from a public authority is accepted, and could read your "
+         u"password. Connect anyway?",
+         domainBox},
+        // wpa_supplicant matches by whole labels from the end: one label is
+        // a whole top-level domain, however it is written.
+        {0, u"com", everyOwner, domainBox},
+        {0, u".org.", everyOwner, domainBox},
+        {0, u"example.org;com", everyOwner, domainBox},
+        {0, u"example.org;", everyOwner, domainBox},
     };
     for (const Case& c : cases) {
+        const std::string where = std::to_string(c.check) + " " + Utf16ToUtf8(c.domain);
+        const std::u16string question = FormatText(Text(c.question), c.domain);
         EapSettings entered;
         CModeEnterpriseDlg dialog(u"eduroam", &entered, false, false, nullptr);
         const int result = Run(dialog, [&] {
             driver->Choose(dialog.caList, c.check);
             driver->Type(dialog.identityEdit, u"ana");
             driver->Type(dialog.passwordEdit, u"correct horse");
-            EXPECT_EQ(OkGivesQuestion(dialog, false), Text(c.question)) << c.check;
+            driver->Type(dialog.domainEdit, c.domain);
+            EXPECT_EQ(OkGivesQuestion(dialog, false), question) << where;
             EXPECT_TRUE(dialog.IsVisible());
-            EXPECT_TRUE(c.back(dialog)->HasFocus()) << c.check;
+            EXPECT_TRUE(c.back(dialog)->HasFocus()) << where;
             EXPECT_EQ(entered, EapSettings());
-            EXPECT_EQ(OkGivesQuestion(dialog, true), Text(c.question)) << c.check;
+            EXPECT_EQ(OkGivesQuestion(dialog, true), question) << where;
         });
-        EXPECT_EQ(result, CDialog::ResultOk);
+        EXPECT_EQ(result, CDialog::ResultOk) << where;
         EXPECT_EQ(entered.serverCheck, c.check == 2 ? CheckNothing : CheckSystemCas);
         EXPECT_EQ(entered.password, "correct horse");
     }
@@ -337,6 +355,78 @@ TEST_P(EnterpriseDlgTest, AWeakServerCheckIsAskedAboutAndGoingBackKeepsTheDialog
     });
     EXPECT_EQ(result, CDialog::ResultOk);
     EXPECT_EQ(entered.domain, "example.org");
+
+    // Two labels or more in each: nothing to ask either.
+    for (const std::u16string domain : {u"radius.example.org;example.com", u".example.org"}) {
+        EapSettings named;
+        CModeEnterpriseDlg again(u"eduroam", &named, false, false, nullptr);
+        EXPECT_EQ(Run(again, [&] {
+                      driver->Choose(again.caList, 0);
+                      driver->Type(again.identityEdit, u"ana");
+                      driver->Type(again.passwordEdit, u"correct horse");
+                      driver->Type(again.domainEdit, domain);
+                      EXPECT_EQ(OkGivesQuestion(again, false), u"") << Utf16ToUtf8(domain);
+                  }),
+                  CDialog::ResultOk);
+    }
+}
+
+// A kept password goes only the way it went before: another method, a weaker
+// inner one or another server check asks for it again.
+TEST_P(EnterpriseDlgTest, ChangingHowASavedPasswordWouldBeSentAsksForItAgain)
+{
+    struct Case {
+        const char* name;
+        int method, inner; // as saved
+        std::function<void(CModeEnterpriseDlg&)> change;
+        bool kept;
+        bool keyKept; // the key password's hint, once changed
+    };
+    const std::vector<Case> cases = {
+        {"nothing changed", EapPeap, InnerMschapv2, [](CModeEnterpriseDlg&) {}, true, true},
+        {"identity changed", EapPeap, InnerMschapv2, [&](CModeEnterpriseDlg& d) { driver->Type(d.identityEdit, u"2"); },
+         true, true},
+        {"PEAP to TTLS/PAP", EapPeap, InnerMschapv2,
+         [&](CModeEnterpriseDlg& d) {
+             driver->Choose(d.methodList, 1);
+             driver->Choose(d.innerList, 1);
+         },
+         false, false},
+        {"TTLS from MSCHAPv2 to PAP", EapTtls, InnerMschapv2,
+         [&](CModeEnterpriseDlg& d) { driver->Choose(d.innerList, 1); }, false, true},
+        {"not checked", EapPeap, InnerMschapv2, [&](CModeEnterpriseDlg& d) { driver->Choose(d.caList, 2); }, false,
+         true},
+        {"another CA", EapPeap, InnerMschapv2,
+         [&](CModeEnterpriseDlg& d) {
+             driver->Choose(d.caList, 1);
+             driver->Type(d.caEdit, File("ca.pem"));
+         },
+         false, true},
+        {"another domain", EapPeap, InnerMschapv2,
+         [&](CModeEnterpriseDlg& d) { driver->Type(d.domainEdit, u".evil"); }, false, true},
+    };
+    for (const Case& c : cases) {
+        EapSettings entered{.method = c.method, .inner = c.inner, .identity = "ana", .serverCheck = CheckSystemCas,
+                            .domain = "example.org"};
+        CModeEnterpriseDlg dialog(u"eduroam", &entered, false, true, nullptr);
+        const int result = Run(dialog, [&] {
+            EXPECT_EQ(dialog.passwordEdit.Hint(), Text(u"Saved")) << c.name;
+            c.change(dialog);
+            EXPECT_EQ(dialog.keyPasswordEdit.Hint(), c.keyKept ? Text(u"Saved") : u"") << c.name;
+            if (c.kept) {
+                EXPECT_EQ(OkGivesMessage(dialog), u"") << c.name;
+                return;
+            }
+            EXPECT_EQ(OkGivesMessage(dialog), Text(u"The method or the server check changed: enter the password again"))
+                << c.name;
+            EXPECT_EQ(dialog.passwordEdit.Hint(), u"") << c.name;
+            EXPECT_TRUE(dialog.passwordEdit.HasFocus()) << c.name;
+            driver->Type(dialog.passwordEdit, u"typed again");
+            OkGivesQuestion(dialog, true);
+        });
+        EXPECT_EQ(result, CDialog::ResultOk) << c.name;
+        EXPECT_EQ(entered.password, c.kept ? "" : "typed again") << c.name;
+    }
 }
 
 TEST_P(EnterpriseDlgTest, EnterIsOkAndEveryWayOutLeavesTheSettingsAsTheyWere)

@@ -11,6 +11,7 @@
 #include "ui/framework/CPainter.h"
 #include "ui/framework/CStatic.h"
 #include "ui/shared/WindowTexts.h"
+#include "ui/shared/ShownTexts.h"
 #include "ui/station/CModeEnterpriseDlg.h"
 #include "ui/station/CModeRiskDlg.h"
 #include "tests/ui/AppFixture.h"
@@ -173,10 +174,16 @@ TEST_P(ShippedTextsFitTest, EveryTextAndPictureFitsItsControl)
         CModeEnterpriseDlg enterprise(u"eduroam", &eap, method == EapTls, true, &main);
         CheckModal(enterprise, " method " + std::to_string(method));
     }
-    CModeRiskDlg risk(app->language.Text(u"Without a CA certificate there is no way to tell this network from an "
-                                         u"impostor, who could read your password. Connect anyway?"),
-                      &main);
-    CheckModal(risk);
+    for (const std::u16string& question :
+         {app->language.Text(u"Without a CA certificate there is no way to tell this network from an impostor, who "
+                             u"could read your password. Connect anyway?"),
+          FormatText(app->language.Text(u"The domain \"%s\" is matched by every server under it: any of them with a "
+                                        u"certificate from a public authority is accepted, and could read your "
+                                        u"password. Connect anyway?"),
+                     u"example.org;com")}) {
+        CModeRiskDlg risk(question, &main);
+        CheckModal(risk);
+    }
 
     // The templates no window class builds yet, and the message box's frame.
     std::vector<int> rest;

@@ -210,8 +210,9 @@ void PhotographStationWindows(CUiDriver& driver, CApplicationDlg& window,
     modal(wepPassword, "station-password-wep", nullptr);
 
     // Enterprise sign-in: a new PEAP network, a saved TTLS one whose password
-    // the network manager keeps, TLS after a failed try, and the question
-    // before connecting without checking the server.
+    // the network manager keeps, TLS after a failed try, and the questions
+    // before connecting without checking the server and with a domain that
+    // names no server.
     EapSettings peap;
     peap.serverCheck = CheckSystemCas;
     CModeEnterpriseDlg enterprise(u"eduroam", &peap, false, false, &window);
@@ -253,6 +254,21 @@ void PhotographStationWindows(CUiDriver& driver, CApplicationDlg& window,
         });
         driver.Click(enterpriseUnchecked.okButton);
     });
+    EapSettings wide = unchecked;
+    wide.serverCheck = CheckSystemCas;
+    wide.domain = "com";
+    CModeEnterpriseDlg enterpriseWide(u"eduroam", &wide, false, false, &window);
+    driver.After(300ms, [&] {
+        driver.After(300ms, [&] {
+            if (CDialog* risk = driver.FindWindow(CModeRiskDlg::templateId)) {
+                save(*risk, "station-enterprise-wide-domain");
+                risk->EndDialog(CDialog::ResultCancel);
+            }
+            enterpriseWide.EndDialog(CDialog::ResultCancel);
+        });
+        driver.Click(enterpriseWide.okButton);
+    });
+    enterpriseWide.DoModal();
 
     NetworkDescription manual = {};
     CModeAddDlg add(&manual, &window);

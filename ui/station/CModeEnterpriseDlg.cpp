@@ -12,6 +12,7 @@
 
 namespace {
 constexpr int methodId = 1102;
+constexpr int innerId = 1104;
 constexpr int caId = 1118;
 constexpr int showId = 1030;
 constexpr int certificateBrowseId = 1111;
@@ -32,6 +33,26 @@ bool Readable(const std::u16string& path)
     return std::filesystem::is_regular_file(file, error) && std::ifstream(file, std::ios::binary).good();
 }
 
+// wpa_supplicant matches the domain against the end of the server's name
+// label by label, and takes several separated by ";". One of a single label
+// ("com") is matched by every server under it, whoever owns it.
+bool CoversEveryOwner(const std::string& domain)
+{
+    for (std::size_t start = 0; start <= domain.size();) {
+        const std::size_t end = std::min(domain.find(';', start), domain.size());
+        int labels = 0;
+        for (std::size_t label = start; label < end;) {
+            const std::size_t dot = std::min(domain.find('.', label), end);
+            labels += dot > label;
+            label = dot + 1;
+        }
+        if (labels < 2)
+            return true;
+        start = end + 1;
+    }
+    return false;
+}
+
 void SelectByData(CComboBox& list, int data)
 {
     for (int index = 0; index < list.ItemCount(); ++index)
@@ -50,7 +71,7 @@ CModeEnterpriseDlg::CModeEnterpriseDlg(const std::u16string& networkName, EapSet
     Bind(1101, methodLabel);
     Bind(methodId, methodList);
     Bind(1103, innerLabel);
-    Bind(1104, innerList);
+    Bind(innerId, innerList);
     Bind(1105, identityLabel);
     Bind(1106, identityEdit);
     Bind(1107, anonymousLabel);
@@ -115,8 +136,6 @@ bool CModeEnterpriseDlg::OnInitDialog()
     for (CEdit* secret : {&passwordEdit, &keyPasswordEdit}) {
         secret->SetPasswordMode(true);
         secret->SetLimitText(int(maxSecretBytes));
-        if (saved)
-            secret->SetHint(language.Text(u"Saved"));
     }
     for (const CDialogTemplate::Control& control : Template().controls) {
         if (control.id == methodId)
@@ -137,7 +156,9 @@ bool CModeEnterpriseDlg::OnInitDialog()
         keyPasswordEdit.SetText(Utf8ToUtf16(settings->privateKeyPassword));
         caEdit.SetText(Utf8ToUtf16(settings->caCertificate));
         domainEdit.SetText(Utf8ToUtf16(settings->domain));
+        opened = *settings;
     }
+    ShowSavedHints();
     // Centred again at the height its rows gave it.
     ApplyChoices();
     CentreOver(openedOver);
@@ -153,6 +174,31 @@ int CModeEnterpriseDlg::SelectedMethod() const
 int CModeEnterpriseDlg::SelectedServerCheck() const
 {
     return int(caList.ItemData(caList.CurrentSelection()));
+}
+
+// The kept password was given to the server this method and check found; a
+// weaker method or another server would take it as it is. The key password
+// never leaves the computer: only another method makes it another secret.
+bool CModeEnterpriseDlg::PasswordKept() const
+{
+    const int method = SelectedMethod();
+    const int check = SelectedServerCheck();
+    const int inner = int(innerList.ItemData(innerList.CurrentSelection()));
+    return KeyPasswordKept() && (method != EapTtls || inner == opened.inner) && check == opened.serverCheck &&
+           (check != CheckCaFile || Utf16ToUtf8(caEdit.Text()) == opened.caCertificate) &&
+           Utf16ToUtf8(domainEdit.Text()) == opened.domain;
+}
+
+bool CModeEnterpriseDlg::KeyPasswordKept() const
+{
+    return saved && SelectedMethod() == opened.method;
+}
+
+void CModeEnterpriseDlg::ShowSavedHints()
+{
+    const std::u16string hint = App().language.Text(u"Saved");
+    passwordEdit.SetHint(PasswordKept() ? hint : u"");
+    keyPasswordEdit.SetHint(KeyPasswordKept() ? hint : u"");
 }
 
 std::vector<CModeEnterpriseDlg::Row> CModeEnterpriseDlg::Rows()
@@ -218,6 +264,10 @@ void CModeEnterpriseDlg::OnCommand(int commandId)
     case methodId:
     case caId:
         ApplyChoices();
+        ShowSavedHints();
+        break;
+    case innerId:
+        ShowSavedHints();
         break;
     case showId:
         passwordShown = !passwordShown;
@@ -285,8 +335,11 @@ bool CModeEnterpriseDlg::ValidateEntries()
         return false;
     }
     if (method != EapTls) {
-        if (passwordEdit.Text().empty() && !saved) {
-            Refuse(passwordEdit, language.Text(u"Password can not be empty"));
+        if (passwordEdit.Text().empty() && !PasswordKept()) {
+            // A changed domain or CA file says so only now.
+            ShowSavedHints();
+            Refuse(passwordEdit, saved ? language.Text(u"The method or the server check changed: enter the password again")
+                                       : language.Text(u"Password can not be empty"));
             return false;
         }
         if (Utf16ToUtf8(passwordEdit.Text()).size() > maxSecretBytes) {
@@ -324,7 +377,13 @@ bool CModeEnterpriseDlg::ConfirmServerCheck()
             u"Without a CA certificate there is no way to tell this network from an impostor, who could read your password. Connect anyway?");
     } else if (SelectedServerCheck() == CheckSystemCas && domainEdit.Text().empty()) {
         question = language.Text(
-            u"Without a domain any server with a certificate from a public authority is accepted. Connect anyway?");
+            u"Without a domain any server with a certificate from a public authority is accepted, and could read your password. Connect anyway?");
+        back = &domainEdit;
+    } else if (SelectedServerCheck() == CheckSystemCas && CoversEveryOwner(Utf16ToUtf8(domainEdit.Text()))) {
+        question = FormatText(
+            language.Text(
+                u"The domain \"%s\" is matched by every server under it: any of them with a certificate from a public authority is accepted, and could read your password. Connect anyway?"),
+            domainEdit.Text());
         back = &domainEdit;
     }
     if (question.empty())

@@ -14,11 +14,12 @@
 // its inner method, TLS), the identities, the password or the client
 // certificate and key, and how the server is checked. Only the rows of the
 // chosen method and server check show, closed up from the top, and the
-// window is as tall as they need. Opens with
-// the settings given; with `saved`, an empty password or key password keeps
-// the one the network manager holds. OK (or Enter) checks the entries, asks
-// before a server check that proves little, stores them and ends with OK;
-// Cancel, Escape and the close button leave the settings as they were.
+// window is as tall as they need. Opens with the settings given; with
+// `saved`, an empty password or key password keeps the one the network
+// manager holds, until the method or the server check changes. OK (or Enter)
+// checks the entries, asks before a server check that proves little, stores
+// them and ends with OK; Cancel, Escape and the close button leave the
+// settings as they were.
 class CModeEnterpriseDlg : public CTDialog {
 public:
     static constexpr int templateId = 150;
@@ -39,6 +40,10 @@ public:
     void ApplyChoices();
     int SelectedMethod() const;
     int SelectedServerCheck() const;
+    // Whether an empty password or key password box keeps the secret the
+    // network manager holds: saved, and sent the way it was before.
+    bool PasswordKept() const;
+    bool KeyPasswordKept() const;
 
     CTStaticPng message;
     CTStaticPng methodLabel;
@@ -87,10 +92,13 @@ private:
     // The questions about a weak server check; false when the user went back.
     bool ConfirmServerCheck();
     void StoreEntries();
+    void ShowSavedHints();
     void Browse(CEdit& edit);
     void Refuse(CEdit& edit, const std::u16string& message);
 
     CWindow* openedOver;
+    // The settings it opened with, which a kept secret belongs to.
+    EapSettings opened;
     // Dialog units, from the template.
     int firstRowTop = 0;
     int buttonsToBottom = 0;
