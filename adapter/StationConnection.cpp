@@ -203,6 +203,9 @@ void CAdapterWirelessZadidar::BuildProfileFromNetwork(const NetworkRecord& recor
         profile.flags = (profile.flags | Profile8021x | Profile8021xWpa2) & ~Profile8021xExtra;
         bool tkipOnly = !(profile.pairwiseCiphers & CipherAes) && (profile.pairwiseCiphers & CipherTkip);
         SetCipher(profile, tkipOnly ? CipherKindTkip : CipherKindAes);
+    } else if (profile.keyManagement & KeyManagementEapSuiteB) {
+        profile.flags = (profile.flags | Profile8021x | Profile8021xWpa2) & ~Profile8021xExtra;
+        SetCipher(profile, CipherKindAes);
     }
 
     profile.mixedPreference = record.mixedPreference;
@@ -317,7 +320,7 @@ int CAdapterWirelessZadidar::ModernAuthMode(const VuvProfile& profile, const Eap
     int mode = 0;
     if (eap && (profile.flags & Profile8021x)) {
         needed = SupportsEnterprise;
-        mode = AuthModeEap;
+        mode = profile.keyManagement == KeyManagementEapSuiteB ? AuthModeEapSuiteB : AuthModeEap;
     } else if (profile.keyManagement == KeyManagementSae) {
         needed = SupportsSae;
         mode = AuthModeSae;

@@ -334,7 +334,8 @@ void CNmDriverLibrary::RT_GetStatusSecurityInfo(int& encryption, int& authentica
     const NmAccessPoint* point = device ? s.AccessPoint(device->activeAccessPoint) : nullptr;
     LinkSecurityInfo info;
     if (point && device->state >= nm::DeviceIpConfig && device->state <= nm::DeviceActivated) {
-        bool ours = asked && asked->ssid == std::string(point->ssid.begin(), point->ssid.end());
+        bool ours = asked && asked->ssid == std::string(point->ssid.begin(), point->ssid.end()) &&
+                    asked->security.suite != SuiteEnterprise;
         info = ours ? SecurityInfoOf(asked->security, asked->security.cipher) : SecurityInfoOfAccessPoint(*point);
     }
     encryption = info.encryption;

@@ -112,7 +112,7 @@ bool CModeDlg::ConnectFromList(int index, int column)
         if (RunModalPopup(ask) != ResultOk)
             return false;
     }
-    if (secured && (kind == KindWpa || kind == KindWpa2) && (adapter.SecuritySupport() & SupportsEnterprise))
+    if (secured && IsEnterpriseKind(kind) && (adapter.SecuritySupport() & SupportsEnterprise))
         return ConnectEnterprise(record);
     if (!keyless) {
         ToLocalIfUtf8(record.ssid, sizeof record.ssid, description.ssid, sizeof description.ssid);
@@ -167,11 +167,13 @@ bool CModeDlg::ConnectEnterprise(const NetworkRecord& record)
     }
 }
 
-// WPA3-SAE and Enhanced Open only where the adapter joins them.
+// WPA3-SAE, Enhanced Open and WPA3-Enterprise only where the adapter joins them.
 bool CModeDlg::Joinable(int kind)
 {
     if (kind == KindUnknown)
         return false;
+    if (kind == KindWpa3)
+        return App().adapter.SecuritySupport() & SupportsEnterprise;
     if (kind == KindWpa3Sae)
         return App().adapter.SecuritySupport() & SupportsSae;
     if (kind == KindOwe)
