@@ -114,6 +114,9 @@ public:
     // Why the user's connect has not linked (a LinkFailure); none while its
     // worker still runs.
     int ConnectFailure();
+    // The seconds within which a connect has the library's verdict at the
+    // latest; 0 when the library tells none.
+    int VerdictSeconds();
 
     // Profile store
     bool LoadProfile(const std::string& name, VuvProfile& out);

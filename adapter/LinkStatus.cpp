@@ -183,3 +183,8 @@ int CAdapterWirelessZadidar::ConnectFailure()
 {
     return connectBusy ? LinkFailureNone : lib.RT_GetLinkFailure();
 }
+
+int CAdapterWirelessZadidar::VerdictSeconds()
+{
+    return lib.RT_GetVerdictSeconds();
+}

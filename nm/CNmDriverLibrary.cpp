@@ -375,6 +375,14 @@ bool CNmDriverLibrary::Listed(const CNmState::Locked& s, const NmDevice& device,
     });
 }
 
+int CNmDriverLibrary::RT_GetVerdictSeconds()
+{
+    // NetworkManager ends a join that has not associated after its supplicant timeout and
+    // one without an address after the connection's DHCP timeout; a few seconds more for
+    // its reason to arrive.
+    return SupplicantTimeoutSeconds + StationDhcpTimeoutSeconds + 10;
+}
+
 int CNmDriverLibrary::RT_GetLinkFailure()
 {
     std::string active;

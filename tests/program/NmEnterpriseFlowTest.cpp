@@ -165,4 +165,29 @@ TEST_F(NmEnterpriseFlowTest, EachEnterpriseNetworkIsListedAndLinkedAsItIs)
     Run();
 }
 
+// A slow authentication server on a network whose DHCP never answers:
+// NetworkManager's verdict comes 35 s after the join began, later than a
+// stick's wait would last, and is still told as it is, not as a refused
+// sign-in.
+TEST_F(NmEnterpriseFlowTest, AVerdictPastTheSticksWaitIsToldAsItIs)
+{
+    At(19000ms, [&] {
+        networkManager->SetTiming({{"association_ms", sdbus::Variant(15000)}});
+        networkManager->SetAccessPoint("02:00:00:00:01:01", {{"dhcp_ms", sdbus::Variant(-1)}});
+    });
+    At(20000ms, [&] {
+        WhenOpen<CModeEnterpriseDlg>(500ms, [&](CModeEnterpriseDlg* dialog) {
+            SignIn(dialog, u"campus.example", u"Vinter 2026!");
+        });
+        ClickNetwork("Campus");
+    });
+    At(54000ms, [&] { EXPECT_NE(Open<CChangeWaitDlg>(), nullptr) << "the verdict is still to come"; });
+    At(60000ms, [&] {
+        Says(u"Campus gave no IP address");
+        EXPECT_FALSE(AnyFlowWindowOpen());
+    });
+    End(61000ms);
+    Run();
+}
+
 } // namespace
