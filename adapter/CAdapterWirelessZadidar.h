@@ -88,7 +88,8 @@ public:
                              const EapSettings& eap);
     // The securities beyond the chip maker's this library joins (Supports*).
     uint32_t SecuritySupport();
-    void ConnectManual(const NetworkDescription& description);
+    // `eap`: an 802.1X network's settings, for a library that answers SupportsEnterprise.
+    void ConnectManual(const NetworkDescription& description, const std::optional<EapSettings>& eap = std::nullopt);
     void BuildProfileFromNetwork(const NetworkRecord& record, const NetworkDescription& description,
                                  VuvProfile& profile);
     void BuildProfileFromDescription(const NetworkDescription& description, VuvProfile& profile);

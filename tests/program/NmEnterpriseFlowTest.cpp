@@ -30,6 +30,8 @@ struct CCampusFiles {
            "network": "192.168.9.0/24", "lease": "192.168.9.23"},
           {"ssid": "Harbour", "bssid": "02:00:00:00:01:02", "strength": 70, "security": "wpa-eap",)" + Server() + R"(},
           {"ssid": "Ministry", "bssid": "02:00:00:00:01:03", "strength": 60, "security": "wpa3-eap-192",)" +
+               Server() + R"(},
+          {"ssid": "Archive", "bssid": "02:00:00:00:01:04", "strength": 50, "security": "wpa2-eap", "hidden": true,)" +
                Server() + R"(}]})";
     }
     // The campus's authentication server, for its other networks too.
@@ -162,6 +164,24 @@ TEST_F(NmEnterpriseFlowTest, EachEnterpriseNetworkIsListedAndLinkedAsItIs)
         at += 30000ms;
     }
     End(at);
+    Run();
+}
+
+// A hidden 802.1X network entered by hand: the sign-in follows, and it links.
+TEST_F(NmEnterpriseFlowTest, AHiddenEnterpriseNetworkEnteredByHandSignsInAndLinks)
+{
+    At(20000ms, [&] {
+        WhenOpen<CModeEnterpriseDlg>(1000ms, [&](CModeEnterpriseDlg* dialog) {
+            EXPECT_EQ(dialog->message.text, u"Sign in to Archive");
+            SignIn(dialog, u"campus.example", u"Vinter 2026!");
+        });
+        AddByHand(u"Archive", u"WPA2-Enterprise", u"");
+    });
+    At(50000ms, [&] {
+        EXPECT_TRUE(ShowsLinkTo("Archive"));
+        EXPECT_EQ(LastProfileSsid(), "Archive");
+    });
+    End(50100ms);
     Run();
 }
 
