@@ -88,7 +88,8 @@ public:
                              const EapSettings& eap);
     // The securities beyond the chip maker's this library joins (Supports*).
     uint32_t SecuritySupport();
-    void ConnectManual(const NetworkDescription& description);
+    // `eap`: an 802.1X network's settings, for a library that answers SupportsEnterprise.
+    void ConnectManual(const NetworkDescription& description, const std::optional<EapSettings>& eap = std::nullopt);
     void BuildProfileFromNetwork(const NetworkRecord& record, const NetworkDescription& description,
                                  VuvProfile& profile);
     void BuildProfileFromDescription(const NetworkDescription& description, VuvProfile& profile);
@@ -114,6 +115,9 @@ public:
     // Why the user's connect has not linked (a LinkFailure); none while its
     // worker still runs.
     int ConnectFailure();
+    // The seconds within which a connect has the library's verdict at the
+    // latest; 0 when the library tells none.
+    int VerdictSeconds();
 
     // Profile store
     bool LoadProfile(const std::string& name, VuvProfile& out);

@@ -147,8 +147,12 @@ int CAdapterWirelessZadidar::GetLinkSecurityKind()
         return KindWpa3Sae;
     if (authentication == AuthModeOwe)
         return KindOwe;
+    if (authentication == AuthModeEapWpa)
+        return KindWpa;
     if (authentication == AuthModeEap)
         return KindWpa2;
+    if (authentication == AuthModeEapSuiteB)
+        return KindWpa3;
     return KindNone;
 }
 
@@ -178,4 +182,9 @@ LinkState CAdapterWirelessZadidar::QueryConnectLink()
 int CAdapterWirelessZadidar::ConnectFailure()
 {
     return connectBusy ? LinkFailureNone : lib.RT_GetLinkFailure();
+}
+
+int CAdapterWirelessZadidar::VerdictSeconds()
+{
+    return lib.RT_GetVerdictSeconds();
 }

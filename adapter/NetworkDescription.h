@@ -10,7 +10,7 @@ struct NetworkDescription {
     char ssid[36];
     uint8_t prefilled;          // station windows only
     uint8_t retryAfterFailure;  // station windows only
-    uint32_t securityKind;      // KindNone, KindWep, KindWpaPsk or KindWpa2Psk
+    uint32_t securityKind;      // a SecurityKind other than KindUnknown and KindWpaMixedPsk
     uint32_t cipher;            // 0 AES, 1 TKIP
     char passphrase[256];
     uint32_t passphraseLength;

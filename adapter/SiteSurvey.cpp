@@ -105,6 +105,8 @@ int CAdapterWirelessZadidar::GetSecurityKind(const NetworkRecord& record)
         return KindWpa;
     if (keys & KeyManagementWpa2)
         return KindWpa2;
+    if (keys & KeyManagementEapSuiteB)
+        return KindWpa3;
     if (keys & KeyManagementSae)
         return KindWpa3Sae;
     if (keys & KeyManagementOwe)

@@ -121,13 +121,14 @@ void CAdapterWirelessZadidar::ConnectToNetwork(const NetworkRecord& record, cons
     BeginConnect();
 }
 
-void CAdapterWirelessZadidar::ConnectManual(const NetworkDescription& description)
+void CAdapterWirelessZadidar::ConnectManual(const NetworkDescription& description,
+                                            const std::optional<EapSettings>& eap)
 {
     VuvProfile profile;
     BuildProfileFromDescription(description, profile);
     KeepWepKeyText(profile, description);
     EndWps();
-    SetConnectProfile(profile);
+    SetConnectProfile(profile, eap);
     BeginConnect();
 }
 
@@ -203,6 +204,9 @@ void CAdapterWirelessZadidar::BuildProfileFromNetwork(const NetworkRecord& recor
         profile.flags = (profile.flags | Profile8021x | Profile8021xWpa2) & ~Profile8021xExtra;
         bool tkipOnly = !(profile.pairwiseCiphers & CipherAes) && (profile.pairwiseCiphers & CipherTkip);
         SetCipher(profile, tkipOnly ? CipherKindTkip : CipherKindAes);
+    } else if (profile.keyManagement & KeyManagementEapSuiteB) {
+        profile.flags = (profile.flags | Profile8021x | Profile8021xWpa2) & ~Profile8021xExtra;
+        SetCipher(profile, CipherKindAes);
     }
 
     profile.mixedPreference = record.mixedPreference;
@@ -298,6 +302,32 @@ void CAdapterWirelessZadidar::BuildProfileFromDescription(const NetworkDescripti
         SetCipher(profile, CipherWep);
         SetMode(profile, description.wepAuthentication == 0 ? SecurityWepOpen : SecurityWepShared);
         SetWepKeys(profile, description);
+    } else if (description.securityKind == KindWpa3Sae || description.securityKind == KindOwe ||
+               IsEnterpriseKind(int(description.securityKind))) {
+        // As a listed network of that kind makes it, so that it is known again once listed.
+        profile.flags |= ProfilePrivacy;
+        profile.capability = CapabilityWpa;
+        SetCipher(profile, CipherKindAes);
+        profile.pairwiseCiphers = CipherAes;
+        switch (description.securityKind) {
+        case KindWpa3Sae:
+            // Kept as WPA2-PSK, as a listed one is.
+            SetMode(profile, SecurityWpa2Psk);
+            profile.keyManagement = KeyManagementSae;
+            CopyPassphrase(profile, description);
+            SetKeyFromPassphrase(profile);
+            break;
+        case KindOwe: profile.keyManagement = KeyManagementOwe; break;
+        case KindWpa:
+            profile.flags |= Profile8021x;
+            profile.keyManagement = KeyManagementWpa;
+            profile.pairwiseCiphers = CipherTkip | CipherAes;
+            break;
+        default:
+            profile.flags |= Profile8021x | Profile8021xWpa2;
+            profile.keyManagement = description.securityKind == KindWpa2 ? KeyManagementWpa2 : KeyManagementEapSuiteB;
+            break;
+        }
     } else {
         profile.flags &= ~(ProfilePrivacy | ProfileModeMask | ProfileCipherMask);
         profile.keyManagement = 0;
@@ -317,7 +347,7 @@ int CAdapterWirelessZadidar::ModernAuthMode(const VuvProfile& profile, const Eap
     int mode = 0;
     if (eap && (profile.flags & Profile8021x)) {
         needed = SupportsEnterprise;
-        mode = AuthModeEap;
+        mode = profile.keyManagement == KeyManagementEapSuiteB ? AuthModeEapSuiteB : AuthModeEap;
     } else if (profile.keyManagement == KeyManagementSae) {
         needed = SupportsSae;
         mode = AuthModeSae;

@@ -334,7 +334,8 @@ void CNmDriverLibrary::RT_GetStatusSecurityInfo(int& encryption, int& authentica
     const NmAccessPoint* point = device ? s.AccessPoint(device->activeAccessPoint) : nullptr;
     LinkSecurityInfo info;
     if (point && device->state >= nm::DeviceIpConfig && device->state <= nm::DeviceActivated) {
-        bool ours = asked && asked->ssid == std::string(point->ssid.begin(), point->ssid.end());
+        bool ours = asked && asked->ssid == std::string(point->ssid.begin(), point->ssid.end()) &&
+                    asked->security.suite != SuiteEnterprise;
         info = ours ? SecurityInfoOf(asked->security, asked->security.cipher) : SecurityInfoOfAccessPoint(*point);
     }
     encryption = info.encryption;
@@ -372,6 +373,14 @@ bool CNmDriverLibrary::Listed(const CNmState::Locked& s, const NmDevice& device,
         const NmAccessPoint* point = s.AccessPoint(path);
         return point && std::string(point->ssid.begin(), point->ssid.end()) == ssid;
     });
+}
+
+int CNmDriverLibrary::RT_GetVerdictSeconds()
+{
+    // NetworkManager ends a join that has not associated after its supplicant timeout and
+    // one without an address after the connection's DHCP timeout; a few seconds more for
+    // its reason to arrive.
+    return SupplicantTimeoutSeconds + StationDhcpTimeoutSeconds + 10;
 }
 
 int CNmDriverLibrary::RT_GetLinkFailure()

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "adapter/driver_library/ProfileSecurity.h"
 #include "nm/NmNames.h"
 #include "platform/HexText.h"
 
@@ -53,11 +54,12 @@ bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record)
     record.groupCiphers = Ciphers(ciphers, nm::SecGroupTkip, nm::SecGroupCcmp);
     // A network that takes a key is joined with it, as before: WPA3 or
     // 802.1X beside WPA-PSK or WPA2-PSK leave its record as it was.
-    const uint32_t enterprise = nm::SecKey8021x | nm::SecKeyEapSuiteB192;
     record.keyManagement = (wpa & nm::SecKeyPsk ? KeyManagementWpaPsk : 0) |
                            (rsn & nm::SecKeyPsk ? KeyManagementWpa2Psk : 0);
     if (!record.keyManagement)
-        record.keyManagement = (wpa & enterprise ? KeyManagementWpa : 0) | (rsn & enterprise ? KeyManagementWpa2 : 0) |
+        record.keyManagement = (wpa & nm::SecKey8021x ? KeyManagementWpa : 0) |
+                               (rsn & nm::SecKey8021x ? KeyManagementWpa2 : 0) |
+                               (rsn & nm::SecKeyEapSuiteB192 ? KeyManagementEapSuiteB : 0) |
                                (rsn & nm::SecKeySae ? KeyManagementSae : 0) |
                                (rsn & (nm::SecKeyOwe | nm::SecKeyOweTransition) ? KeyManagementOwe : 0);
     if ((record.keyManagement & KeyManagementMixedPsk) == KeyManagementMixedPsk) {
@@ -72,6 +74,22 @@ bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record)
     return true;
 }
 
+namespace {
+
+LinkSecurityInfo EnterpriseInfoOfAccessPoint(const NmAccessPoint& point)
+{
+    // wpa_supplicant prefers RSN to WPA's older element, and NetworkManager
+    // tells WPA3-Enterprise only in its 192-bit mode (nm-supplicant-interface.c
+    // security_from_vardict: WPA-EAP-SHA256 reads as 802.1X).
+    if (point.rsnFlags & nm::SecKey8021x)
+        return {point.rsnFlags & nm::SecPairCcmp || !(point.rsnFlags & nm::SecPairTkip) ? 6 : 4, AuthModeEap};
+    if (point.rsnFlags & nm::SecKeyEapSuiteB192)
+        return {6, AuthModeEapSuiteB};
+    return {point.wpaFlags & nm::SecPairCcmp || !(point.wpaFlags & nm::SecPairTkip) ? 6 : 4, AuthModeEapWpa};
+}
+
+} // namespace
+
 LinkSecurityInfo SecurityInfoOfAccessPoint(const NmAccessPoint& point)
 {
     // The suite and pairwise cipher the access point announces, the way a
@@ -85,7 +103,7 @@ LinkSecurityInfo SecurityInfoOfAccessPoint(const NmAccessPoint& point)
         security.suite = SuiteWpaPsk;
         flags = point.wpaFlags;
     } else if ((point.rsnFlags | point.wpaFlags) & (nm::SecKey8021x | nm::SecKeyEapSuiteB192)) {
-        security.suite = SuiteEnterprise;
+        return EnterpriseInfoOfAccessPoint(point);
     } else if (point.rsnFlags & nm::SecKeySae) {
         security.suite = SuiteSae;
     } else if (point.rsnFlags & (nm::SecKeyOwe | nm::SecKeyOweTransition)) {

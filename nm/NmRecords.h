@@ -19,5 +19,6 @@ int ChannelOf(uint32_t frequency);
 bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record);
 
 // RT_GetStatusSecurityInfo's numbers for a link to `point` that Zarnwell did
-// not ask for, judged by what it announces.
+// not ask for, or an 802.1X one it did (which element it runs on is the
+// access point's choice), judged by what it announces.
 LinkSecurityInfo SecurityInfoOfAccessPoint(const NmAccessPoint& point);

@@ -224,6 +224,10 @@ bool StationSettings(const NmLinkRequest& request, const NmConnectionIdentity& i
         if (!request.infrastructure || !request.security.eap ||
             !EnterpriseSections(*request.security.eap, security, ieee8021x))
             return false;
+        // A 192-bit network joins no other key management, nor the others it
+        // (nm-setting-wireless.c nm_setting_wireless_ap_security_compatible).
+        if (request.security.suiteB)
+            security["key-mgmt"] = std::string("wpa-eap-suite-b-192");
         break;
     default: return false; // WPA-None has no setting here
     }

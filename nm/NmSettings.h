@@ -71,8 +71,12 @@ bool OwnConnection(const NmSettings& settings, const std::string& user);
 bool HotspotSettings(const NmHotspotRequest& request, const std::string& user, NmSettings& out);
 
 // How long a station connection waits for its IPv4 address: within the
-// connect flow's wait for the link.
+// connect flow's wait for NetworkManager's verdict.
 inline constexpr int StationDhcpTimeoutSeconds = 20;
+// How long NetworkManager lets wpa_supplicant try to associate and
+// authenticate, 802.1X included, unless a connection says otherwise
+// (nm-device.c SUPPLICANT_DEFAULT_TIMEOUT, 802-1x.auth-timeout).
+inline constexpr int SupplicantTimeoutSeconds = 25;
 
 // The settings of a station connection to `request`; false when its security
 // is one NetworkManager cannot join with what it was given (a suite it has no

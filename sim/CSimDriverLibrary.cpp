@@ -167,6 +167,11 @@ int CSimDriverLibrary::RT_GetLinkFailure()
     return LinkFailureNone;
 }
 
+int CSimDriverLibrary::RT_GetVerdictSeconds()
+{
+    return 0;
+}
+
 void CSimDriverLibrary::RT_Disassociate()
 {
     auto w = world.Lock();

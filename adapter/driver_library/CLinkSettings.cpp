@@ -147,9 +147,11 @@ LinkSecurity CLinkSettings::Security(bool infrastructure) const
         security.sharedKey = shared;
     };
     if (ieee8021x != 0) {
-        security.suite = infrastructure && authMode == AuthModeEap && eap ? SuiteEnterprise : SuiteUnknown;
+        const bool eapMode = authMode == AuthModeEap || authMode == AuthModeEapSuiteB;
+        security.suite = infrastructure && eapMode && eap ? SuiteEnterprise : SuiteUnknown;
         if (security.suite == SuiteEnterprise) {
             security.eap = eap;
+            security.suiteB = authMode == AuthModeEapSuiteB;
             security.cipher = CipherAes;
             security.passphrase.reset();
             security.pmk.reset();
@@ -224,7 +226,7 @@ LinkSecurityInfo SecurityInfoOf(const LinkSecurity& security, uint32_t cipher)
     case SuiteWpaNone: return {encryption, 5};
     case SuiteSae: return {6, AuthModeSae};
     case SuiteOwe: return {6, AuthModeOwe};
-    case SuiteEnterprise: return {6, AuthModeEap};
+    case SuiteEnterprise: return {6, security.suiteB ? AuthModeEapSuiteB : AuthModeEap};
     default: return {};
     }
 }

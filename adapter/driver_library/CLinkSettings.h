@@ -49,6 +49,8 @@ struct LinkSecurity {
     std::optional<HandedOver> handover;
     // SuiteEnterprise's method, identities, certificates and secrets.
     std::optional<EapSettings> eap;
+    // SuiteEnterprise in WPA3-Enterprise's 192-bit mode, which joins no other.
+    bool suiteB = false;
 
     // The default WEP key as the privacy call sized it; empty when its slot
     // holds a key of the other size.
@@ -122,7 +124,7 @@ LinkSecurity ProfileLinkSecurity(const VuvProfile& profile);
 // The numbers RT_GetStatusSecurityInfo reports for a link of that security:
 // encryption 0 WEP, 1 none, 4 TKIP, 6 AES; authentication 0 open, 1 shared,
 // 4 WPA-PSK, 5 WPA-None, 7 WPA2-PSK, and beyond the chip maker's numbers
-// AuthModeSae, AuthModeOwe, AuthModeEap.
+// AuthModeSae, AuthModeOwe, AuthModeEap, AuthModeEapSuiteB.
 struct LinkSecurityInfo {
     int encryption = 1;
     int authentication = 0;

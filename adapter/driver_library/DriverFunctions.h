@@ -72,6 +72,9 @@
       (encryption, authentication))                                                                  \
     /* a LinkFailure */                                                                              \
     X(int, RT_GetLinkFailure, (), ())                                                                \
+    /* the seconds from a join's start within which RT_GetLinkFailure has its verdict at the */     \
+    /* latest; 0: the library tells no verdict, and the link alone shows how a join went */          \
+    X(int, RT_GetVerdictSeconds, (), ())                                                             \
     /* station connection */                                                                         \
     X(void, RT_Disassociate, (), ())                                                                 \
     X(void, RT_ACM_Disconnect, (), ())                                                               \

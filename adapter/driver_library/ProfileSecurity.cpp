@@ -44,7 +44,7 @@ void SetWpaSecurity(CDriverLibrary& library, int mode, int cipher)
 
 void SetModernSecurity(CDriverLibrary& library, int authMode, const EapSettings* eap)
 {
-    if (authMode == AuthModeEap && eap) {
+    if ((authMode == AuthModeEap || authMode == AuthModeEapSuiteB) && eap) {
         library.RT_Set802_1xStatus(1);
         library.RT_SetEapSettings(*eap);
     }

@@ -33,11 +33,15 @@ inline void SetCipher(VuvProfile& profile, CipherKind cipher)
 }
 
 // Authentication modes beyond the chip maker's library, for one that answers
-// RT_GetSecuritySupport: each with encryption status 6 (AES); the 802.1X one
-// with RT_Set802_1xStatus(1) and RT_SetEapSettings.
+// RT_GetSecuritySupport: each with encryption status 6 (AES); the 802.1X ones
+// with RT_Set802_1xStatus(1) and RT_SetEapSettings. AuthModeEap joins WPA and
+// WPA2-Enterprise alike, and a link reports it for WPA2; AuthModeEapWpa is
+// only reported, for a link on WPA's older element.
 constexpr int AuthModeSae = 8;
 constexpr int AuthModeOwe = 9;
 constexpr int AuthModeEap = 10;
+constexpr int AuthModeEapWpa = 11;
+constexpr int AuthModeEapSuiteB = 12; // WPA3-Enterprise 192-bit
 
 // Authentication mode, encryption status and the security-info pair of an
 // infrastructure WPA/WPA2-PSK link.

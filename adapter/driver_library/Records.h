@@ -91,6 +91,9 @@ constexpr uint32_t KeyManagementMixedPsk = KeyManagementWpaPsk | KeyManagementWp
 // in the same field, where a reader that knows only the bits above ignores them.
 constexpr uint32_t KeyManagementSae = 0x100;
 constexpr uint32_t KeyManagementOwe = 0x200;
+// WPA3-Enterprise in its 192-bit mode (Suite B), the one its network manager
+// tells from WPA2-Enterprise; 802.1X like KeyManagementWpa2, joined only as itself.
+constexpr uint32_t KeyManagementEapSuiteB = 0x400;
 // RT_GetSecuritySupport: what a library joins beyond the chip maker's kinds.
 constexpr uint32_t SupportsSae = 0x1;
 constexpr uint32_t SupportsOwe = 0x2;

@@ -1,4 +1,5 @@
 #include "tests/adapter/AdapterFixture.h"
+#include "adapter/driver_library/ProfileSecurity.h"
 
 namespace {
 
@@ -124,8 +125,11 @@ TEST_F(LinkStatusTest, SecurityKindOfTheLink)
     struct Case {
         int encryption, authentication, kind;
     };
+    // Beyond the chip maker's numbers, each enterprise link as it is.
     for (Case c : {Case{0, 0, 2}, Case{0, 7, 2}, Case{4, 3, 3}, Case{4, 4, 3}, Case{6, 6, 4}, Case{6, 7, 4},
-                   Case{1, 0, 0}, Case{6, 5, 0}}) {
+                   Case{1, 0, 0}, Case{6, 5, 0}, Case{6, AuthModeSae, KindWpa3Sae}, Case{6, AuthModeOwe, KindOwe},
+                   Case{4, AuthModeEapWpa, KindWpa}, Case{6, AuthModeEap, KindWpa2},
+                   Case{6, AuthModeEapSuiteB, KindWpa3}}) {
         library.Change([&](auto& s) {
             s.encryption = c.encryption;
             s.authentication = c.authentication;

@@ -29,6 +29,7 @@ constexpr uint32_t Tkip = nm::SecPairTkip | nm::SecGroupTkip;
 constexpr uint32_t Ccmp = nm::SecPairCcmp | nm::SecGroupCcmp;
 constexpr uint32_t Sae = nm::SecKeySae;
 constexpr uint32_t Owe = nm::SecKeyOwe;
+constexpr uint32_t SuiteB = nm::SecKeyEapSuiteB192;
 
 // What the survey shows of each kind of network, read the way the list names
 // it: the record's security kind as the adapter computes it.
@@ -53,8 +54,14 @@ TEST(NmRecordsTest, EachAnnouncedSecurityBecomesTheKindTheListShows)
          PreferWpa2Tkip},
         {"WPA enterprise", Point(nm::ApPrivacy, Eap | Tkip, 0), KindWpa, KeyManagementWpa, CipherTkip, 0},
         {"WPA2 enterprise", Point(nm::ApPrivacy, 0, Eap | Ccmp), KindWpa2, KeyManagementWpa2, CipherAes, 0},
-        {"WPA3 enterprise, Suite B", Point(nm::ApPrivacy, 0, nm::SecKeyEapSuiteB192 | Ccmp), KindWpa2,
-         KeyManagementWpa2, CipherAes, 0},
+        // GCMP-256, which NetworkManager has no flag for.
+        {"WPA3 enterprise, Suite B", Point(nm::ApPrivacy, 0, SuiteB), KindWpa3, KeyManagementEapSuiteB, 0, 0},
+        {"WPA2 and WPA3 enterprise, Suite B", Point(nm::ApPrivacy, 0, Eap | SuiteB | Ccmp), KindWpa2,
+         KeyManagementWpa2 | KeyManagementEapSuiteB, CipherAes, 0},
+        // NetworkManager reads WPA-EAP-SHA256 as 802.1X: a WPA3-Enterprise router with
+        // management frames protected is WPA2-Enterprise to it.
+        {"WPA3 enterprise, SHA-256", Point(nm::ApPrivacy, 0, Eap | Ccmp), KindWpa2, KeyManagementWpa2, CipherAes,
+         0},
         // Joined with the key, as before.
         {"WPA2 with a key or enterprise", Point(nm::ApPrivacy, 0, Psk | Eap | Ccmp), KindWpa2Psk,
          KeyManagementWpa2Psk, CipherAes, 0},
@@ -118,7 +125,11 @@ TEST(NmRecordsTest, ALinkMadeElsewhereReportsTheSecurityItsAccessPointAnnounces)
         {Point(nm::ApPrivacy, 0, Psk | Sae | Ccmp), 6, 7},
         {Point(nm::ApPrivacy, 0, Sae | Ccmp), 6, AuthModeSae},
         {Point(0, 0, nm::SecKeyOweTransition), 6, AuthModeOwe},
+        // 802.1X by the element it runs on, RSN first.
         {Point(nm::ApPrivacy, 0, Eap | Ccmp), 6, AuthModeEap},
+        {Point(nm::ApPrivacy, Eap | Tkip, 0), 4, AuthModeEapWpa},
+        {Point(nm::ApPrivacy, Eap | Tkip, Eap | Tkip | Ccmp), 6, AuthModeEap},
+        {Point(nm::ApPrivacy, 0, SuiteB), 6, AuthModeEapSuiteB},
     };
     for (const Case& c : cases) {
         LinkSecurityInfo info = SecurityInfoOfAccessPoint(c.point);

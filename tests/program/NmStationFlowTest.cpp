@@ -131,6 +131,23 @@ TEST_F(NmStationMoreFlowsTest, AHiddenNetworkJoinsByManualAddAndItsNameIsAskedFo
     Run();
 }
 
+// A hidden WPA3-Personal network, entered by hand, joins with its password.
+TEST_F(NmStationMoreFlowsTest, AHiddenWpa3NetworkJoinsByManualAdd)
+{
+    networkManager->AddAccessPoint({{"ssid", sdbus::Variant(std::string("Attic WPA3"))},
+                                    {"bssid", sdbus::Variant(std::string("02:00:00:00:00:09"))},
+                                    {"security", sdbus::Variant(std::string("sae"))},
+                                    {"passphrase", sdbus::Variant(std::string("attic wpa3 key"))},
+                                    {"hidden", sdbus::Variant(true)}});
+    At(20000ms, [&] { AddByHand(u"Attic WPA3", u"WPA3-SAE", u"attic wpa3 key"); });
+    At(40000ms, [&] {
+        EXPECT_TRUE(ShowsLinkTo("Attic WPA3"));
+        EXPECT_EQ(LastProfileSsid(), "Attic WPA3");
+    });
+    End(40100ms);
+    Run();
+}
+
 // The user's Disconnect holds: NetworkManager does not join again behind
 // Zarnwell's back, however long it waits, and nothing asks it to scan while
 // the list is on screen but the periodic survey.

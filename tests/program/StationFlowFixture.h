@@ -119,13 +119,21 @@ protected:
         ClickNetwork(kind.ssid);
     }
     // Manual add, as a person fills it in for a hidden WPA2-PSK network.
-    void AddWpa2ByHand(const std::u16string& ssid, const std::u16string& key)
+    void AddWpa2ByHand(const std::u16string& ssid, const std::u16string& key) { AddByHand(ssid, u"WPA2-PSK", key); }
+    // Manual add of a hidden network of the security mode named `mode`, with
+    // `key` where it takes one.
+    void AddByHand(const std::u16string& ssid, const std::u16string& mode, const std::u16string& key)
     {
-        WhenOpen<CModeAddDlg>(std::chrono::milliseconds(500), [this, ssid, key](CModeAddDlg* dialog) {
+        WhenOpen<CModeAddDlg>(std::chrono::milliseconds(500), [this, ssid, mode, key](CModeAddDlg* dialog) {
             driver->Type(dialog->ssidEdit, ssid);
-            dialog->securityList.SetCurrentSelection(3);
-            dialog->OnCommand(1024);
-            driver->Type(dialog->passwordEdit, key);
+            int position = -1;
+            for (int i = 0; i < dialog->securityList.ItemCount(); ++i)
+                if (dialog->securityList.Item(i) == mode)
+                    position = i;
+            ASSERT_GE(position, 0) << "no mode " << Utf16ToUtf8(mode);
+            driver->Choose(dialog->securityList, position);
+            if (!key.empty())
+                driver->Type(dialog->passwordEdit, key);
             driver->Click(dialog->okButton);
         });
         driver->Click(Panel().manualAddLink);

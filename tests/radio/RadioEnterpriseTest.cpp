@@ -94,7 +94,7 @@ protected:
                           const std::string station = routers[next]->Station(pc.Stick().mac);
                           EXPECT_NE(station.find("AKMSuiteSelector=00-0f-ac-1\n"), std::string::npos) << station;
                           WhenOpen<CModeDisconnectDlg>(500ms, [this](CModeDisconnectDlg* details) {
-                              EXPECT_EQ(details->security.text, u"WPA2");
+                              EXPECT_EQ(details->security.text, u"WPA2-Enterprise");
                               driver->Click(details->disconnectButton);
                           });
                           ClickCell(Panel().connectedGrid, 1, nameColumn);

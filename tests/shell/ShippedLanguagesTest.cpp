@@ -36,8 +36,8 @@ const char16_t* const programTexts[] = {
     u"Shift to SoftAP Mode", u"Shift to Station Mode",
     u"Shifting to SoftAP mode makes the adapter to be an AP and send out wireless signal.",
     u"Shifting to Station mode makes your PC able to connect to a wireless network.", u"Shifting...",
-    u"Starting...", u"TKIP", u"UnKnown", u"WEP", u"WPA", u"WPA-PSK", u"WPA/WPA2-PSK", u"WPA2", u"WPA2-PSK",
-    u"WPA3-SAE", u"Enhanced Open", u"buy url",
+    u"Starting...", u"TKIP", u"UnKnown", u"WEP", u"WPA-Enterprise", u"WPA-PSK", u"WPA/WPA2-PSK", u"WPA2-Enterprise",
+    u"WPA2-PSK", u"WPA3-SAE", u"WPA3-Enterprise", u"Enhanced Open", u"buy url",
     // What screen readers say, chosen by a condition.
     u"Turn the radio off", u"Turn the radio on", u"Hide the password", u"secured", u"not secured",
     u"limited connection",
@@ -189,8 +189,8 @@ TEST_F(ShippedLanguagesTest, ChineseValuesKeepTheirFormatsAndAreNotEnglish)
         return found;
     };
     // Names of protocols and ciphers, the address and the contact stay as they are.
-    const std::set<std::u16string> kept = {u"AES", u"TKIP", u"WEP", u"WPA", u"WPA-PSK", u"WPA/WPA2-PSK",
-                                           u"WPA2", u"WPA2-PSK", u"WPA3-SAE", u"WPS", u"WiFi", u"buy url", u"Phone"};
+    const std::set<std::u16string> kept = {u"AES", u"TKIP", u"WEP", u"WPA-PSK", u"WPA/WPA2-PSK",
+                                           u"WPA2-PSK", u"WPA3-SAE", u"WPS", u"WiFi", u"buy url", u"Phone"};
     for (const std::u16string& key : chinese.Keys(u"ProgramOutStr")) {
         std::string english = Narrow(key);
         std::string value = Narrow(chinese.GetString(u"ProgramOutStr", key, u"", 1023));

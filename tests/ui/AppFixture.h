@@ -25,6 +25,7 @@ protected:
     class CSignalLibrary : public CSilentDriverLibrary {
     public:
         bool RT_GetIsRadioOff() override { return radioOff; }
+        uint32_t RT_GetSecuritySupport() override { return securitySupport; }
         uint32_t RT_GetStatusDynamicRate() override { return rate; }
         void RT_GetStatusSignalInfo(int& value, int&) override { value = quality; }
         void RT_GetStatusLinkInfo(int& state, int&, char* ssid, int ssidSize, uint8_t (&bssid)[6]) override
@@ -45,6 +46,7 @@ protected:
         std::atomic<int> quality{0};
         std::atomic<int> link{LinkDisconnected};
         std::atomic<bool> radioOff{false};
+        std::atomic<uint32_t> securitySupport{0}; // Supports* bits
         std::atomic<uint32_t> rate{0}; // units of 100 bit/s
     };
 

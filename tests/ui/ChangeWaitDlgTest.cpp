@@ -32,6 +32,7 @@ public:
         bssid[0] = 0x02;
     }
     int RT_GetLinkFailure() override { return failure; }
+    int RT_GetVerdictSeconds() override { return verdictSeconds; }
     bool GetIpInformation(const MacAddressBuffer&, IpInformation& info) override
     {
         if (!addressed)
@@ -43,6 +44,7 @@ public:
     std::atomic<const char*> network{"Kavlo"};
     std::atomic<bool> addressed{false};
     std::atomic<int> failure{LinkFailureNone};
+    std::atomic<int> verdictSeconds{0};
 };
 
 class ChangeWaitDlgTest : public UiFixture {
@@ -89,6 +91,7 @@ struct EndCase {
     std::vector<Step> steps;
     const char16_t* text;
     milliseconds ends;
+    int verdictSeconds = 0; // the library's bound on its own verdict
 };
 
 TEST_F(ChangeWaitDlgTest, EndsWhenTheAdapterSaysSoOrWhenItsTimeIsUp)
@@ -114,6 +117,16 @@ TEST_F(ChangeWaitDlgTest, EndsWhenTheAdapterSaysSoOrWhenItsTimeIsUp)
          {{2500ms, linked, true, false, "Home"}}, u"Connecting...", 31000ms},
         {"the adapter telling why the connect failed ends it at once", WaitConnecting, 13, 12,
          {{2500ms, associating, false, false, "Kavlo", LinkFailureKey}}, u"Connecting...", 3000ms},
+        {"a library with a verdict of its own is waited for beyond the grace", WaitConnecting, 13, 12,
+         {{0ms, associating, false, false}, {34500ms, none, false, false, "Kavlo", LinkFailureNoAddress}},
+         u"Connecting...", 35000ms, 55},
+        {"a link that is down does not end the wait for that verdict", WaitConnecting, 13, 12,
+         {{0ms, none, false, false}, {39500ms, none, false, false, "Kavlo", LinkFailureKey}}, u"Connecting...",
+         40000ms, 55},
+        {"without a verdict it ends at the library's bound", WaitConnecting, 13, 12,
+         {{0ms, associating, false, false}}, u"Connecting...", 55000ms, 55},
+        {"the bound is never shorter than the timeout", WaitConnecting, 13, 12,
+         {{0ms, none, false, false}}, u"Connecting...", 12000ms, 5},
         {"starting runs its full time, linked or not", WaitStarting, 13, 4, {{0ms, linked, true, false}},
          u"Starting...", 4000ms},
         {"closing runs its full time", WaitClosing, 13, 4, {{0ms, none, false, false}}, u"Closing...", 4000ms},
@@ -134,6 +147,7 @@ TEST_F(ChangeWaitDlgTest, EndsWhenTheAdapterSaysSoOrWhenItsTimeIsUp)
         library.network = "Kavlo";
         library.addressed = false;
         library.failure = LinkFailureNone;
+        library.verdictSeconds = c.verdictSeconds;
         app->adapter.modeSwitching = false;
         for (const Step& step : c.steps)
             driver->At(start + step.at, [&, step] {

@@ -338,4 +338,71 @@ TEST_F(ManualAddTest, OnlyAChangedSecurityModeResetsTheAuthentication)
     dialog.DoModal();
 }
 
+// The written four modes on a stick of its time; beside them those the
+// adapter joins, each with the boxes its key needs, and stored as its kind.
+TEST_F(ManualAddTest, OffersTheModesTheAdapterJoinsEachWithTheBoxesItsKeyNeeds)
+{
+    struct Offer {
+        uint32_t support;
+        std::vector<std::u16string> modes;
+    };
+    const std::vector<std::u16string> written = {u"None", u"WEP", u"WPA-PSK", u"WPA2-PSK"};
+    const std::vector<Offer> offers = {
+        {0, written},
+        {SupportsSae, {u"None", u"WEP", u"WPA-PSK", u"WPA2-PSK", u"WPA3-SAE"}},
+        {SupportsSae | SupportsOwe | SupportsEnterprise,
+         {u"None", u"WEP", u"WPA-PSK", u"WPA2-PSK", u"WPA3-SAE", u"Enhanced Open", u"WPA-Enterprise",
+          u"WPA2-Enterprise", u"WPA3-Enterprise"}},
+    };
+    for (const Offer& offer : offers) {
+        library.securitySupport = offer.support;
+        CModeAddDlg dialog(nullptr, nullptr);
+        std::vector<std::u16string> shown;
+        driver->After(10ms, [&] {
+            for (int i = 0; i < dialog.securityList.ItemCount(); ++i)
+                shown.push_back(dialog.securityList.Item(i));
+            EXPECT_EQ(dialog.securityList.Item(dialog.securityList.CurrentSelection()), u"WPA-PSK");
+            dialog.EndDialog(CDialog::ResultCancel);
+        });
+        dialog.DoModal();
+        EXPECT_EQ(shown, offer.modes) << offer.support;
+    }
+
+    struct Mode {
+        int position;
+        bool keyTyped;
+        bool authentication;
+        int kind;
+    };
+    const Mode modes[] = {
+        {4, true, false, KindWpa3Sae}, {5, false, false, KindOwe}, {6, false, false, KindWpa},
+        {7, false, false, KindWpa2},   {8, false, false, KindWpa3},
+    };
+    library.securitySupport = SupportsSae | SupportsOwe | SupportsEnterprise;
+    for (const Mode& mode : modes) {
+        NetworkDescription description = {};
+        CModeAddDlg dialog(&description, nullptr);
+        driver->After(10ms, [&] {
+            if (mode.position >= dialog.securityList.ItemCount()) {
+                ADD_FAILURE() << "no mode for kind " << mode.kind;
+                dialog.EndDialog(CDialog::ResultCancel);
+                return;
+            }
+            driver->Type(dialog.ssidEdit, u"Attic");
+            driver->Type(dialog.passwordEdit, u"attic of the house");
+            driver->Choose(dialog.securityList, mode.position);
+            EXPECT_EQ(dialog.passwordEdit.IsEnabled(), mode.keyTyped);
+            EXPECT_EQ(dialog.passwordEdit.Text(), mode.keyTyped ? u"attic of the house" : u"");
+            EXPECT_EQ(dialog.authenticationList.IsVisible(), mode.authentication);
+            EXPECT_FALSE(dialog.keyIndexList.IsVisible());
+            driver->Click(dialog.okButton);
+        });
+        EXPECT_EQ(dialog.DoModal(), CDialog::ResultOk) << mode.kind;
+        EXPECT_EQ(description.securityKind, uint32_t(mode.kind));
+        EXPECT_STREQ(description.ssid, "Attic");
+        EXPECT_EQ(std::string(description.passphrase, description.passphraseLength),
+                  mode.keyTyped ? "attic of the house" : "");
+    }
+}
+
 } // namespace

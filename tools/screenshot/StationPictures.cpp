@@ -5,6 +5,7 @@
 #include <cstring>
 #include <fstream>
 
+#include "adapter/driver_library/CRecordingDriverLibrary.h"
 #include "shell/CApplicationApp.h"
 #include "ui/CApplicationDlg.h"
 #include "ui/controls/CGridCtrl.h"
@@ -144,7 +145,7 @@ void PhotographStationPieces(CUiDriver& driver, const std::string& templates,
     }
 }
 
-void PhotographStationWindows(CUiDriver& driver, CApplicationDlg& window,
+void PhotographStationWindows(CUiDriver& driver, CApplicationDlg& window, CRecordingDriverLibrary& library,
                               const std::function<void(CWindow&, const std::string&)>& save)
 {
     CModeDlg& panel = window.stationPanel;
@@ -277,6 +278,15 @@ void PhotographStationWindows(CUiDriver& driver, CApplicationDlg& window,
     std::snprintf(wep.ssid, sizeof wep.ssid, "%s", "Basement Lab");
     CModeAddDlg addAgain(&wep, &window);
     modal(addAgain, "station-manual-add-retry", nullptr);
+    library.OverrideResult("RT_GetSecuritySupport", SupportsSae | SupportsOwe | SupportsEnterprise);
+    NetworkDescription hidden = {};
+    CModeAddDlg addEnterprise(&hidden, &window);
+    modal(addEnterprise, "station-manual-add-enterprise", [&] {
+        driver.Type(addEnterprise.ssidEdit, u"Archive");
+        driver.Choose(addEnterprise.securityList, addEnterprise.securityList.ItemCount() - 2);
+    });
+    library.ClearOverrides();
+    library.ClearCalls();
 
     // Connected: the row above the list, and its details.
     NetworkDescription key = {};

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "SoftApPictures.h"
+#include "adapter/driver_library/CRecordingDriverLibrary.h"
 #include "StationPictures.h"
 #include "WpsPictures.h"
 #include "platform/CLinuxSystem.h"
@@ -205,7 +206,9 @@ int main(int argc, char** argv)
         std::vector<std::string> problems;
         if (!machine.LoadWorld(resources + "Sim/World.ini", problems))
             std::cerr << "cannot read the simulated world in " << resources << "Sim/\n";
-        CApplicationApp app(machine.library, machine.services);
+        // Passed through, so that one picture can show an adapter of today's securities.
+        CRecordingDriverLibrary library(machine.library);
+        CApplicationApp app(library, machine.services);
         if (!app.StartUp({})) {
             std::cerr << "the program's start-up ended\n";
             return 1;
@@ -285,7 +288,7 @@ int main(int argc, char** argv)
         PhotographStationPieces(driver, templates,
                                 [&](CWindow& window, const std::string& name) { Save(driver, window, name); });
         window.Show(true);
-        PhotographStationWindows(driver, window,
+        PhotographStationWindows(driver, window, library,
                                  [&](CWindow& shown, const std::string& name) { Save(driver, shown, name); });
         // The station pictures end with the radio off; WPS needs it on.
         driver.Click(window.stationPanel.radioButton);

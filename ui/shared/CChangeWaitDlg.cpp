@@ -42,6 +42,8 @@ bool CChangeWaitDlg::OnInitDialog()
     ApplyTextStyle(text, app.settings.textWhiteColor, app.settings);
     text.alignment = 4;
     text.SetText(app.language.Text(KindText(waitKind)));
+    if (waitKind == WaitConnecting)
+        verdictSeconds = app.adapter.VerdictSeconds();
     SetTimer(tickTimer, 1000ms);
     return true;
 }
@@ -81,6 +83,12 @@ void CChangeWaitDlg::OnTimer(int timerId)
         return;
     if (waitKind != WaitConnecting) {
         End();
+        return;
+    }
+    // A link that is down says nothing while the library's verdict is still to come.
+    if (verdictSeconds > 0) {
+        if (waitTicks >= verdictSeconds)
+            End();
         return;
     }
     downTicks = adapter.GetLinkState() == LinkDisconnected ? downTicks + 1 : 0;

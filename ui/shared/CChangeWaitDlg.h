@@ -13,7 +13,9 @@ enum WaitKind { WaitShifting = 0, WaitSharing = 1, WaitConnecting = 2, WaitStart
 // outcome from the adapter. A connect that has not linked by its timeout gets
 // a grace of up to 20 more ticks, cut short by four readings in a row of a
 // link that is down; it ends at once when the adapter tells why the connect
-// failed. Enter and Escape do not end it.
+// failed. Where the adapter's library tells a verdict of its own, a connect
+// waits for it instead, as long as the library says it may take. Enter and
+// Escape do not end it.
 class CChangeWaitDlg : public CTDialog {
 public:
     static constexpr int templateId = 148;
@@ -32,6 +34,8 @@ public:
     int waitTicks = 0;
     int graceTicks = 0;
     int downTicks = 0;
+    // The library's bound on its verdict on a connect; 0 when it tells none.
+    int verdictSeconds = 0;
 
 private:
     void End();

@@ -10,6 +10,29 @@
 
 namespace {
 constexpr int commandSecurity = 1024;
+
+struct Mode {
+    const char16_t* name;
+    int kind;
+    uint32_t support; // what the adapter must join beyond the chip maker's kinds
+};
+constexpr Mode modes[] = {
+    {u"None", KindNone, 0},
+    {u"WEP", KindWep, 0},
+    {u"WPA-PSK", KindWpaPsk, 0},
+    {u"WPA2-PSK", KindWpa2Psk, 0},
+    {u"WPA3-SAE", KindWpa3Sae, SupportsSae},
+    {u"Enhanced Open", KindOwe, SupportsOwe},
+    {u"WPA-Enterprise", KindWpa, SupportsEnterprise},
+    {u"WPA2-Enterprise", KindWpa2, SupportsEnterprise},
+    {u"WPA3-Enterprise", KindWpa3, SupportsEnterprise},
+};
+
+// Kinds whose key is not typed here: none, or the sign-in's.
+bool Keyless(int kind)
+{
+    return kind == KindNone || kind == KindOwe || IsEnterpriseKind(kind);
+}
 } // namespace
 
 CModeAddDlg::CModeAddDlg(NetworkDescription* description, CWindow* parent)
@@ -33,10 +56,10 @@ bool CModeAddDlg::OnInitDialog()
     for (CTStaticPng& label : labels)
         StyleText(label, settings.textBlackColor, 6);
 
-    const char16_t* modes[] = {u"None", u"WEP", u"WPA-PSK", u"WPA2-PSK"};
-    const int kinds[] = {KindNone, KindWep, KindWpaPsk, KindWpa2Psk};
-    for (int i = 0; i < 4; ++i)
-        securityList.InsertItem(i, app.language.Text(modes[i]), kinds[i]);
+    const uint32_t support = app.adapter.SecuritySupport();
+    for (const Mode& mode : modes)
+        if ((mode.support & support) == mode.support)
+            securityList.InsertItem(securityList.ItemCount(), app.language.Text(mode.name), mode.kind);
     securityList.SetCurrentSelection(2);
     ApplySecurityMode();
     ssidEdit.SetLimitText(32);
@@ -47,15 +70,16 @@ bool CModeAddDlg::OnInitDialog()
     failureMessage.Show(description->retryAfterFailure != 0);
     ssidEdit.SetText(LocalText(description->ssid, sizeof description->ssid));
     const int kind = int(description->securityKind);
-    const int position = kind == KindWep ? 1 : kind == KindWpaPsk ? 2 : kind == KindWpa2Psk ? 3 : 0;
+    int position = 0;
+    for (int i = 0; i < securityList.ItemCount(); ++i)
+        if (int(securityList.ItemData(i)) == kind)
+            position = i;
     securityList.SetCurrentSelection(position);
     ApplySecurityMode();
-    if (kind == KindWep) {
+    if (!Keyless(SelectedKind()))
         ShowStoredKey(kind);
-    } else if (kind != KindNone) {
-        ShowStoredKey(kind);
+    if (kind == KindWpaPsk || kind == KindWpa2Psk)
         authenticationList.SetCurrentSelection(description->cipher == 1 ? 1 : 0);
-    }
     passwordEdit.SetFocus();
     return true;
 }
@@ -70,19 +94,17 @@ void CModeAddDlg::ApplySecurityMode()
 {
     CLanguageCatalog& language = App().language;
     const int kind = SelectedKind();
-    if (kind == KindNone) {
+    if (Keyless(kind))
         passwordEdit.SetText(u"");
-        passwordEdit.Enable(false);
-        for (CWindow* control : std::initializer_list<CWindow*>{&authenticationLabel, &authenticationList,
-                                                                &keyIndexLabel, &keyIndexList})
-            control->Show(false);
-        return;
-    }
-    passwordEdit.Enable(true);
-    authenticationLabel.Show(true);
-    authenticationList.Show(true);
+    passwordEdit.Enable(!Keyless(kind));
+    // WPA3-SAE runs AES alone: nothing to choose.
+    const bool choice = kind == KindWep || kind == KindWpaPsk || kind == KindWpa2Psk;
+    authenticationLabel.Show(choice);
+    authenticationList.Show(choice);
     keyIndexLabel.Show(kind == KindWep);
     keyIndexList.Show(kind == KindWep);
+    if (!choice)
+        return;
     while (authenticationList.ItemCount() > 0)
         authenticationList.DeleteItem(0);
     authenticationList.InsertItem(0, language.Text(kind == KindWep ? u"Open" : u"AES"), 0);
@@ -110,7 +132,7 @@ bool CModeAddDlg::ValidateEntries()
         problem = u"SSID can not exceed 32 characters (Chinese accounted for 3 characters)";
     const int kind = SelectedKind();
     localPassword.clear();
-    if (!problem && kind != KindNone) {
+    if (!problem && !Keyless(kind)) {
         const PasswordVerdict verdict = CheckPassword(passwordEdit.Text(), kind, localPassword);
         if (verdict != PasswordOk) {
             problem = PasswordMessage(verdict);
@@ -130,10 +152,8 @@ void CModeAddDlg::StoreEntries()
     std::memcpy(description->ssid, localSsid.data(), localSsid.size());
     const int kind = SelectedKind();
     description->securityKind = uint32_t(kind);
-    if (kind == KindWep) {
-        StoreKey(kind);
-    } else if (kind != KindNone) {
+    if (kind == KindWpaPsk || kind == KindWpa2Psk)
         description->cipher = uint32_t(authenticationList.ItemData(authenticationList.CurrentSelection()));
+    if (!Keyless(kind))
         StoreKey(kind);
-    }
 }

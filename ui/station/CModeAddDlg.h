@@ -6,9 +6,11 @@
 
 // A network entered by hand, typically one that hides its name: SSID,
 // security mode, password, and authentication (WEP: open or shared; WPA:
-// AES or TKIP) and key index. OK (or Enter) checks the entries and stores
-// them in the description; reopened after a failed attempt it shows the red
-// line and the values typed last.
+// AES or TKIP) and key index. Beside the modes of the chip maker's kinds it
+// offers those the adapter joins beyond them (WPA3-SAE, Enhanced Open, the
+// enterprise kinds, whose sign-in comes after it). OK (or Enter) checks the
+// entries and stores them in the description; reopened after a failed
+// attempt it shows the red line and the values typed last.
 class CModeAddDlg : public CModeKeyDlg {
 public:
     static constexpr int templateId = 149;
@@ -29,7 +31,7 @@ private:
     // A refused entry shows its message and focuses its box.
     bool ValidateEntries() override;
     void StoreEntries() override;
-    // The security kind of the selected mode: KindNone, KindWep, KindWpaPsk or KindWpa2Psk.
+    // The security kind of the selected mode.
     int SelectedKind() const;
     std::string localSsid;
 };

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "adapter/NetworkDescription.h"
+#include "adapter/driver_library/EapSettings.h"
 #include "adapter/driver_library/Records.h"
 #include "ui/controls/CGridCtrl.h"
 #include "ui/controls/CTButtonPng.h"
@@ -61,6 +62,10 @@ public:
     bool ConnectFromList(int index, int column);
     void WaitForConnect(const NetworkRecord& record, NetworkDescription& description);
     bool ConnectEnterprise(const NetworkRecord& record);
+    // The sign-in until the 802.1X network links or the user gives up: the
+    // listed `record`, or without one the network described, entered by hand.
+    bool SignIn(const std::u16string& name, const NetworkRecord* record, const NetworkDescription& description,
+                EapSettings& eap, bool saved);
     // Whether the adapter joins networks of security `kind` at all.
     static bool Joinable(int kind);
     static void ApplySavedProfile(const VuvProfile& profile, NetworkDescription& description);

@@ -112,7 +112,7 @@ bool CModeDlg::ConnectFromList(int index, int column)
         if (RunModalPopup(ask) != ResultOk)
             return false;
     }
-    if (secured && (kind == KindWpa || kind == KindWpa2) && (adapter.SecuritySupport() & SupportsEnterprise))
+    if (secured && IsEnterpriseKind(kind) && (adapter.SecuritySupport() & SupportsEnterprise))
         return ConnectEnterprise(record);
     if (!keyless) {
         ToLocalIfUtf8(record.ssid, sizeof record.ssid, description.ssid, sizeof description.ssid);
@@ -147,12 +147,22 @@ bool CModeDlg::ConnectEnterprise(const NetworkRecord& record)
     // A network met for the first time: its server checked against the system's CAs, as desktops do.
     if (!saved)
         eap.serverCheck = CheckSystemCas;
+    return SignIn(name, &record, description, eap, saved);
+}
+
+bool CModeDlg::SignIn(const std::u16string& name, const NetworkRecord* record, const NetworkDescription& description,
+                      EapSettings& eap, bool saved)
+{
+    CAdapterWirelessZadidar& adapter = App().adapter;
     bool started = false;
     for (bool retry = false;; retry = true) {
         CModeEnterpriseDlg signIn(name, &eap, retry, saved, this);
         if (RunModalPopup(signIn) != ResultOk)
             return started;
-        adapter.ConnectToEnterprise(record, description, eap);
+        if (record)
+            adapter.ConnectToEnterprise(*record, description, eap);
+        else
+            adapter.ConnectManual(description, eap);
         started = true;
         if (!WaitForLink(this, WaitSeconds()))
             return true;
@@ -167,11 +177,13 @@ bool CModeDlg::ConnectEnterprise(const NetworkRecord& record)
     }
 }
 
-// WPA3-SAE and Enhanced Open only where the adapter joins them.
+// WPA3-SAE, Enhanced Open and WPA3-Enterprise only where the adapter joins them.
 bool CModeDlg::Joinable(int kind)
 {
     if (kind == KindUnknown)
         return false;
+    if (kind == KindWpa3)
+        return App().adapter.SecuritySupport() & SupportsEnterprise;
     if (kind == KindWpa3Sae)
         return App().adapter.SecuritySupport() & SupportsSae;
     if (kind == KindOwe)
@@ -232,27 +244,37 @@ bool CModeDlg::ManualAdd()
     CModeAddDlg add(&description, this);
     if (RunModalPopup(add) != ResultOk)
         return false;
-    App().adapter.ConnectManual(description);
     WaitForManualConnect(description);
     return true;
 }
 
 void CModeDlg::WaitForManualConnect(NetworkDescription& description)
 {
+    CAdapterWirelessZadidar& adapter = App().adapter;
     for (;;) {
+        const std::u16string name = LocalText(description.ssid, strnlen(description.ssid, 32));
+        if (IsEnterpriseKind(int(description.securityKind))) {
+            // Known by its name alone: what was kept of it, its secrets with the network manager.
+            EapSettings eap;
+            const bool saved = adapter.FindAutoSavedEapSettings(description.ssid, eap);
+            if (!saved)
+                eap.serverCheck = CheckSystemCas;
+            SignIn(name, nullptr, description, eap, saved);
+            return;
+        }
+        adapter.ConnectManual(description);
         if (!WaitForLink(this, WaitSeconds()))
             return;
         if (Linked()) {
             SaveProfiles(description.securityKind != KindNone);
             return;
         }
-        if (ShowFailure(this, description.securityKind, LocalText(description.ssid, strnlen(description.ssid, 32))))
+        if (ShowFailure(this, description.securityKind, name))
             return;
         description.prefilled = 1;
         description.retryAfterFailure = 1;
         CModeAddDlg add(&description, this);
         if (RunModalPopup(add) != ResultOk)
             return;
-        App().adapter.ConnectManual(description);
     }
 }

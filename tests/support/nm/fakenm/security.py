@@ -18,6 +18,8 @@ KINDS = {
     'wpa-wpa2-psk': (nm.SEC_KEY_MGMT_PSK, nm.SEC_KEY_MGMT_PSK, ['tkip', 'ccmp'], 'tkip'),
     'wpa-eap': (nm.SEC_KEY_MGMT_802_1X, 0, ['tkip'], 'tkip'),
     'wpa2-eap': (0, nm.SEC_KEY_MGMT_802_1X, ['ccmp'], 'ccmp'),
+    # WPA3-Enterprise 192-bit: GCMP-256, which NetworkManager has no flag for.
+    'wpa3-eap-192': (0, nm.SEC_KEY_MGMT_EAP_SUITE_B_192, ['gcmp-256'], 'gcmp-256'),
     'wpa2-wpa3-psk': (0, nm.SEC_KEY_MGMT_PSK | nm.SEC_KEY_MGMT_SAE, ['ccmp'], 'ccmp'),
     'sae': (0, nm.SEC_KEY_MGMT_SAE, ['ccmp'], 'ccmp'),
     'owe': (0, nm.SEC_KEY_MGMT_OWE, ['ccmp'], 'ccmp'),
@@ -34,7 +36,7 @@ def scan_flags(kind, pairwise, group, wps):
     flags = 0 if kind == 'open' else nm.AP_FLAGS_PRIVACY
     if wps:
         flags |= nm.AP_FLAGS_WPS | nm.AP_FLAGS_WPS_PBC | nm.AP_FLAGS_WPS_PIN
-    ciphers = sum(_PAIRWISE_FLAGS[c] for c in pairwise) | (_GROUP_FLAGS[group] if group else 0)
+    ciphers = sum(_PAIRWISE_FLAGS.get(c, 0) for c in pairwise) | _GROUP_FLAGS.get(group, 0)
     wpa = wpa_mgmt | ciphers if wpa_mgmt else 0
     rsn = rsn_mgmt | ciphers if rsn_mgmt else 0
     return flags, wpa, rsn
@@ -88,13 +90,16 @@ def valid_wpa_psk(psk):
 
 def ap_security_compatible(conn, flags, wpa, rsn):
     """libnm-core nm_setting_wireless_ap_security_compatible, for the key management
-    this world has (no dynamic WEP, no Suite-B)."""
+    this world has (no dynamic WEP)."""
     wsec = conn.get('802-11-wireless-security')
     if wsec is None:
         return not (flags & nm.AP_FLAGS_PRIVACY) and not wpa and not rsn
     key_mgmt = wsec.get('key-mgmt')
     if key_mgmt == 'none':
         return bool(flags & nm.AP_FLAGS_PRIVACY) and not wpa and not rsn
+    if key_mgmt == 'wpa-eap-suite-b-192':
+        # Its cipher, GCMP-256, is not checked: NetworkManager does not know it.
+        return bool(rsn & nm.SEC_KEY_MGMT_EAP_SUITE_B_192)
     needed = {'wpa-psk': nm.SEC_KEY_MGMT_PSK, 'wpa-eap': nm.SEC_KEY_MGMT_802_1X, 'sae': nm.SEC_KEY_MGMT_SAE,
               'owe': nm.SEC_KEY_MGMT_OWE}.get(key_mgmt)
     if needed is None or not (wpa | rsn) & needed:
@@ -131,7 +136,7 @@ def try_association(ap, conn):
         return Attempt(Outcome.ASSOCIATED, True)
     if key_mgmt == 'none':
         return _wep(ap, wsec)
-    if key_mgmt == 'wpa-eap':
+    if key_mgmt in ('wpa-eap', 'wpa-eap-suite-b-192'):
         if not ap.eap_methods:
             return Attempt(Outcome.EAP_FAILED, False)
         accepted, events = eap.authenticate(ap, conn.get('802-1x', {}))

@@ -82,6 +82,7 @@ def fake_ap_values(profile, address):
     if wsec is not None:
         flags = nm.AP_FLAGS_PRIVACY
         key_mgmt = {'wpa-psk': nm.SEC_KEY_MGMT_PSK, 'wpa-eap': nm.SEC_KEY_MGMT_802_1X,
+                    'wpa-eap-suite-b-192': nm.SEC_KEY_MGMT_802_1X,
                     'sae': nm.SEC_KEY_MGMT_SAE, 'owe': nm.SEC_KEY_MGMT_OWE}.get(wsec['key-mgmt'], 0)
         if key_mgmt:
             ciphers = {'tkip': nm.SEC_PAIR_TKIP | nm.SEC_GROUP_TKIP, 'ccmp': nm.SEC_PAIR_CCMP | nm.SEC_GROUP_CCMP}

@@ -45,7 +45,7 @@ class WorldAccessPoint:
             raise ValueError(f'{self.security} needs a passphrase')
         if self.security == 'wep' and not self.wep_keys:
             raise ValueError('wep needs wep_keys')
-        if self.eap_methods and self.security not in ('wpa-eap', 'wpa2-eap'):
+        if self.eap_methods and self.security not in ('wpa-eap', 'wpa2-eap', 'wpa3-eap-192'):
             raise ValueError(f'{self.security} has no authentication server')
         if not set(self.eap_methods) <= set(eap.NAMES):
             raise ValueError(f'unknown EAP methods {sorted(set(self.eap_methods) - set(eap.NAMES))}')
