@@ -77,7 +77,8 @@ bool CApplicationDlg::OnInitDialog()
     }
     noAdapterPanel.Create();
     UpdateTray(CTrayIcon::TrayAdd);
-    if (CMenu menu; tray.HostDrawsMenu() && LoadMenu(trayMenu, menu))
+    // Handed over even with no host to draw it: one may come later.
+    if (CMenu menu; LoadMenu(trayMenu, menu))
         tray.SetHostMenu(menu, *this);
 
     minimiseButton.SetImages(app.skin.btnMinNormal, app.skin.btnMinMove, "");
