@@ -153,6 +153,8 @@ TEST_F(DesktopsTest, WithoutATraySaysSoOnceAndClosingMinimisesTheWindowWhichASec
         },
         5s))
         << "closed without a tray, the window goes to the task bar";
+    EXPECT_FALSE(CXDisplay::Until([&] { return MainWindow(first->Pid()).has_value(); }, 2s))
+        << "it stays there until something brings it back";
 
     auto second = Start({});
     EXPECT_EQ(second->WaitForExit(), 0);
@@ -334,16 +336,39 @@ TEST_F(WaylandTest, AWaylandClientWithoutATraySaysSoOnceWithoutToolkitWarningsAn
     Compositor(false);
     auto first = Start({"hide"}, "");
     ASSERT_TRUE(first->WaitForOutput("no XEmbed tray")) << first->output;
+    // With no tray to hide in, "hide" is ignored: the window is on the output.
+    EXPECT_TRUE(CXDisplay::Until([&] { return weston->ShowsWindowOf(first->Pid()); }, 5s)) << first->output;
     auto second = Start({}, "", "launcher-token-1");
     EXPECT_EQ(second->WaitForExit(), 0);
     EXPECT_EQ(second->output, "");
     EXPECT_TRUE(first->Running());
+    EXPECT_TRUE(weston->ShowsWindowOf(first->Pid()));
     first->Terminate();
     EXPECT_EQ(first->WaitForExit(), 0) << first->output;
     // Qt's X11 tray, made on Wayland, complained of a signal only X11 has.
     EXPECT_EQ(first->output.find("QObject::connect"), std::string::npos) << first->output;
     const std::string said = "no StatusNotifierItem host";
     EXPECT_EQ(first->output.find(said), first->output.rfind(said)) << first->output;
+}
+
+// Hidden in a StatusNotifierItem tray (KDE Plasma's, GNOME's extension), the
+// window is on no output until a second start shows it.
+TEST_F(WaylandTest, AWindowHiddenInTheTrayIsShownByASecondStart)
+{
+    Compositor(false);
+    std::unique_ptr<CSpawnedProcess> host = StartStatusNotifierHost(bus, home);
+    ASSERT_TRUE(host);
+    auto first = Start({"hide"}, "");
+    ASSERT_TRUE(first->WaitForOutput("zarnwell: running")) << first->output;
+    // Past the first tick, which would have shown it had it not been hidden.
+    EXPECT_FALSE(CXDisplay::Until([&] { return weston->ShowsWindowOf(first->Pid()); }, 4s)) << first->output;
+
+    auto second = Start({}, "", "launcher-token-1");
+    EXPECT_EQ(second->WaitForExit(), 0);
+    EXPECT_EQ(second->output, "");
+    EXPECT_TRUE(CXDisplay::Until([&] { return weston->ShowsWindowOf(first->Pid()); }, 5s)) << first->output;
+    first->Terminate();
+    EXPECT_EQ(first->WaitForExit(), 0) << first->output;
 }
 
 TEST_F(WaylandTest, ThroughXwaylandTheMainWindowOpensOnTheOutputAtTheTopRight)
