@@ -30,6 +30,15 @@ constexpr int trayMenu = 129;
 constexpr int infoMenu = 136;
 constexpr char16_t productName[] = u"Kavlo Network Adapter";
 
+// Raising restores a minimised window: one the user put away while it was
+// on top stays where it went.
+void EndTopMost(CWindow& window)
+{
+    window.SetTopMost(false);
+    if (window.IsVisible() && !window.IsMinimised())
+        window.Raise();
+}
+
 } // namespace
 
 CApplicationDlg::CApplicationDlg()
@@ -68,7 +77,8 @@ bool CApplicationDlg::OnInitDialog()
     }
     noAdapterPanel.Create();
     UpdateTray(CTrayIcon::TrayAdd);
-    if (CMenu menu; tray.HostDrawsMenu() && LoadMenu(trayMenu, menu))
+    // Handed over even with no host to draw it: one may come later.
+    if (CMenu menu; LoadMenu(trayMenu, menu))
         tray.SetHostMenu(menu, *this);
 
     minimiseButton.SetImages(app.skin.btnMinNormal, app.skin.btnMinMove, "");
@@ -434,14 +444,10 @@ void CApplicationDlg::OnSoftApStartTimer()
 void CApplicationDlg::OnTopMostTimer()
 {
     KillTimer(topMostTimer);
-    if (!mainNeverRaised) {
-        SetTopMost(false);
-        Raise();
-    }
-    if (!panelNeverRaised) {
-        noAdapterPanel.SetTopMost(false);
-        noAdapterPanel.Raise();
-    }
+    if (!mainNeverRaised)
+        EndTopMost(*this);
+    if (!panelNeverRaised)
+        EndTopMost(noAdapterPanel);
 }
 
 void CApplicationDlg::SetTrayIcon(const TrayReading& reading)

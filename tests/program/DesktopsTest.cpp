@@ -18,6 +18,30 @@ using namespace std::chrono_literals;
 
 namespace {
 
+// A StatusNotifierItem watcher and host on the session bus, as KDE Plasma's
+// or swaybar's tray is; started once the watcher's name is taken.
+std::unique_ptr<CSpawnedProcess> StartStatusNotifierHost(const CPrivateBus& bus, const CTempDir& home)
+{
+    const std::vector<std::string> session = {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()};
+    auto host = std::make_unique<CSpawnedProcess>(
+        std::vector<std::string>{"/usr/bin/python3",
+                                 std::string(ZARNWELL_SOURCE_DIR) + "tests/support/sni/status-notifier-host.py"},
+        session, home.File("sni-host.log"));
+    const std::string ask = "DBUS_SESSION_BUS_ADDRESS='" + bus.Address() +
+                            "' gdbus call -e -d org.freedesktop.DBus -o /org/freedesktop/DBus -m "
+                            "org.freedesktop.DBus.NameHasOwner org.kde.StatusNotifierWatcher 2>/dev/null";
+    const bool up = CXDisplay::Until(
+        [&] {
+            FILE* pipe = popen(ask.c_str(), "r");
+            char answer[64] = {};
+            const size_t n = fread(answer, 1, sizeof answer - 1, pipe);
+            pclose(pipe);
+            return std::string(answer, n).find("true") != std::string::npos;
+        },
+        10s);
+    return up ? std::move(host) : nullptr;
+}
+
 class DesktopsTest : public testing::Test {
 protected:
     void SetUp() override
@@ -41,17 +65,8 @@ protected:
             << "trayer is not installed (scripts/deps installs it)";
     }
     std::vector<std::string> Session() const { return {"DBUS_SESSION_BUS_ADDRESS=" + bus.Address()}; }
-    // A StatusNotifierItem watcher and host on the session bus, as KDE
-    // Plasma's or swaybar's tray is, with no XEmbed tray beside it.
-    void StartStatusNotifierHost()
-    {
-        sniHost = std::make_unique<CSpawnedProcess>(
-            std::vector<std::string>{"/usr/bin/python3", std::string(ZARNWELL_SOURCE_DIR) +
-                                                             "tests/support/sni/status-notifier-host.py"},
-            Session(), home.File("sni-host.log"));
-        ASSERT_TRUE(CXDisplay::Until([&] { return Bus({"NameHasOwner", "org.kde.StatusNotifierWatcher"}) ==
-                                                  "(true,)"; }, 10s));
-    }
+    // With no XEmbed tray beside it.
+    void StartStatusNotifierHost() { ASSERT_TRUE(sniHost = ::StartStatusNotifierHost(bus, home)); }
     std::unique_ptr<CZarnwellProcess> Start(const std::vector<std::string>& args, const std::string& lang = "C.UTF-8")
     {
         return std::make_unique<CZarnwellProcess>(
@@ -138,6 +153,8 @@ TEST_F(DesktopsTest, WithoutATraySaysSoOnceAndClosingMinimisesTheWindowWhichASec
         },
         5s))
         << "closed without a tray, the window goes to the task bar";
+    EXPECT_FALSE(CXDisplay::Until([&] { return MainWindow(first->Pid()).has_value(); }, 2s))
+        << "it stays there until something brings it back";
 
     auto second = Start({});
     EXPECT_EQ(second->WaitForExit(), 0);
@@ -192,6 +209,41 @@ TEST_F(DesktopsTest, TheTrayGoingAwayWhileTheWindowIsHiddenShowsIt)
         program->Terminate();
         EXPECT_EQ(program->WaitForExit(), 0) << program->output;
     }
+}
+
+// At login the desktop's StatusNotifierItem host often starts after the
+// programs it autostarts: the icon moves to it from the XEmbed tray, with the
+// menu it draws, and back to the XEmbed tray when it goes.
+TEST_F(DesktopsTest, AStatusNotifierHostThatComesLaterGetsTheIconAndGivesItBackWhenItGoes)
+{
+    StartXEmbedTray();
+    auto program = Start({"hide"});
+    ASSERT_TRUE(CXDisplay::Until([&] { return x.HoldsTrayIcon(program->Pid()); }, 10s)) << program->output;
+
+    StartStatusNotifierHost();
+    std::string item;
+    ASSERT_TRUE(CXDisplay::Until([&] { return !(item = RegisteredItem()).empty(); }, 5s)) << program->output;
+    EXPECT_TRUE(CXDisplay::Until([&] { return !x.HoldsTrayIcon(program->Pid()); }, 5s)) << "in one tray only";
+    EXPECT_NE(ItemProperty(item, "Title").find("Kavlo Network Adapter"), std::string::npos);
+    EXPECT_NE(ItemProperty(item, "ToolTip").find("Kavlo Network Adapter"), std::string::npos);
+    EXPECT_NE(ItemProperty(item, "IconPixmap").find("(22, 22, "), std::string::npos) << "the icon's picture";
+    const std::string menuPath = ItemProperty(item, "Menu");
+    ASSERT_NE(menuPath.find("/MenuBar"), std::string::npos) << menuPath;
+    const std::string layout = Bus({"@" + item, "/MenuBar", "com.canonical.dbusmenu.GetLayout", "0", "-1", "@as []"});
+    const size_t launch = layout.find("'label': <'Launch UI'>");
+    ASSERT_NE(launch, std::string::npos) << layout;
+    EXPECT_NE(layout.find("'label': <'Exit'>"), std::string::npos) << layout;
+    EXPECT_NE(layout.find("'icon-data'"), std::string::npos) << layout;
+    const size_t open = layout.rfind("(", launch);
+    const std::string launchId = layout.substr(open + 1, layout.find(',', open) - open - 1);
+    EXPECT_EQ(Bus({"@" + item, "/MenuBar", "com.canonical.dbusmenu.Event", launchId, "clicked", "<0>", "0"}), "()");
+    EXPECT_TRUE(CXDisplay::Until([&] { return MainWindow(program->Pid()).has_value(); }, 5s));
+
+    sniHost.reset();
+    EXPECT_TRUE(CXDisplay::Until([&] { return x.HoldsTrayIcon(program->Pid()); }, 5s))
+        << "back in the XEmbed tray: " << program->output;
+    program->Terminate();
+    EXPECT_EQ(program->WaitForExit(), 0) << program->output;
 }
 
 struct MenuCase {
@@ -284,16 +336,39 @@ TEST_F(WaylandTest, AWaylandClientWithoutATraySaysSoOnceWithoutToolkitWarningsAn
     Compositor(false);
     auto first = Start({"hide"}, "");
     ASSERT_TRUE(first->WaitForOutput("no XEmbed tray")) << first->output;
+    // With no tray to hide in, "hide" is ignored: the window is on the output.
+    EXPECT_TRUE(CXDisplay::Until([&] { return weston->ShowsWindowOf(first->Pid()); }, 5s)) << first->output;
     auto second = Start({}, "", "launcher-token-1");
     EXPECT_EQ(second->WaitForExit(), 0);
     EXPECT_EQ(second->output, "");
     EXPECT_TRUE(first->Running());
+    EXPECT_TRUE(weston->ShowsWindowOf(first->Pid()));
     first->Terminate();
     EXPECT_EQ(first->WaitForExit(), 0) << first->output;
     // Qt's X11 tray, made on Wayland, complained of a signal only X11 has.
     EXPECT_EQ(first->output.find("QObject::connect"), std::string::npos) << first->output;
     const std::string said = "no StatusNotifierItem host";
     EXPECT_EQ(first->output.find(said), first->output.rfind(said)) << first->output;
+}
+
+// Hidden in a StatusNotifierItem tray (KDE Plasma's, GNOME's extension), the
+// window is on no output until a second start shows it.
+TEST_F(WaylandTest, AWindowHiddenInTheTrayIsShownByASecondStart)
+{
+    Compositor(false);
+    std::unique_ptr<CSpawnedProcess> host = StartStatusNotifierHost(bus, home);
+    ASSERT_TRUE(host);
+    auto first = Start({"hide"}, "");
+    ASSERT_TRUE(first->WaitForOutput("zarnwell: running")) << first->output;
+    // Past the first tick, which would have shown it had it not been hidden.
+    EXPECT_FALSE(CXDisplay::Until([&] { return weston->ShowsWindowOf(first->Pid()); }, 4s)) << first->output;
+
+    auto second = Start({}, "", "launcher-token-1");
+    EXPECT_EQ(second->WaitForExit(), 0);
+    EXPECT_EQ(second->output, "");
+    EXPECT_TRUE(CXDisplay::Until([&] { return weston->ShowsWindowOf(first->Pid()); }, 5s)) << first->output;
+    first->Terminate();
+    EXPECT_EQ(first->WaitForExit(), 0) << first->output;
 }
 
 TEST_F(WaylandTest, ThroughXwaylandTheMainWindowOpensOnTheOutputAtTheTopRight)

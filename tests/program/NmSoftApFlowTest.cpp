@@ -56,8 +56,11 @@ protected:
         EXPECT_TRUE(HotspotActive());
         EXPECT_EQ(Join("AA:BB:CC:00:00:01", "pixel", Passphrase()).rfind("192.168.159.", 0), 0u);
     }
+    using Settings = std::map<std::string, std::map<std::string, sdbus::Variant>>;
     // Whether NetworkManager still keeps it among its connections.
-    bool HotspotKept()
+    bool HotspotKept() { return !HotspotSettings().empty(); }
+    // Its settings as NetworkManager keeps them, or none.
+    Settings HotspotSettings()
     {
         std::vector<sdbus::ObjectPath> paths;
         networkManager->Proxy("/org/freedesktop/NetworkManager/Settings")
@@ -65,15 +68,15 @@ protected:
             .onInterface("org.freedesktop.NetworkManager.Settings")
             .storeResultsTo(paths);
         for (const auto& path : paths) {
-            std::map<std::string, std::map<std::string, sdbus::Variant>> settings;
+            Settings settings;
             networkManager->Proxy(path)
                 ->callMethod("GetSettings")
                 .onInterface("org.freedesktop.NetworkManager.Settings.Connection")
                 .storeResultsTo(settings);
             if (settings["connection"]["id"].get<std::string>() == "Zarnwell access point")
-                return true;
+                return settings;
         }
-        return false;
+        return {};
     }
 };
 
@@ -91,9 +94,14 @@ TEST_F(NmSoftApFlowTest, ShiftToSoftApBringsUpNetworkManagersHotspotSharedAndCou
 }
 
 // Every activation of the hotspot drops the phones on it: a shift activates
-// it once, with the settings it ends with, and a new password once more.
+// it once, with the settings it ends with (the stored channel among them, not
+// the default one), and a new password once more.
 TEST_F(NmSoftApFlowTest, AShiftActivatesTheHotspotOnceAndANewPasswordOnceMore)
 {
+    VuvProfile stored{};
+    Adapter().LoadSoftApProfile(stored);
+    stored.channel = 11;
+    Adapter().SaveProfile("APProfile", stored);
     auto activations = [&] {
         int count = 0;
         for (const auto& call : networkManager->CallLog())
@@ -106,6 +114,7 @@ TEST_F(NmSoftApFlowTest, AShiftActivatesTheHotspotOnceAndANewPasswordOnceMore)
         When(1ms, [&] { return !ShiftRunning(); }, [&] {
             ASSERT_TRUE(ShowsSuccess());
             EXPECT_EQ(activations(), 1);
+            EXPECT_EQ(HotspotSettings()["802-11-wireless"]["channel"].get<uint32_t>(), 11u);
             ASSERT_EQ(Join("AA:BB:CC:00:00:01", "pixel", Passphrase()).rfind("192.168.159.", 0), 0u);
             networkManager->ClearCallLog();
             driver->Click(Editor().changeButton);

@@ -264,6 +264,48 @@ TEST_F(NmStationMoreFlowsTest, NetworkManagerRestartingTakesTheAdapterAwayAndBri
     Run();
 }
 
+// NetworkManager takes its name before it exports its agent manager: after a
+// restart Zarnwell's secret agent is registered again once that comes, and a
+// wrong key brings Zarnwell's own prompt, never the desktop's.
+TEST_F(NmStationMoreFlowsTest, AfterARestartTheAgentIsRegisteredAgainOnceTheAgentManagerComes)
+{
+    std::unique_ptr<CDesktopSecretAgent> desktop;
+    bool askedAgain = false;
+    std::function<void()> joinWhenListed = [&] {
+        if (!ClickableInList("Lindqvist Home")) {
+            driver->After(500ms, joinWhenListed);
+            return;
+        }
+        WhenOpen<CModePasswordDlg>(500ms, [&](CModePasswordDlg*) {
+            EnterPassword(u"wrong horse battery");
+            WhenOpen<CModePasswordDlg>(1000ms, [&](CModePasswordDlg* dialog) {
+                EXPECT_EQ(dialog->message.text, u"Connect failed, please reconnect Lindqvist Home");
+                askedAgain = true;
+                driver->Click(dialog->cancelButton);
+                driver->After(1s, [&] { window->EndDialog(CDialog::ResultCancel); });
+            });
+        });
+        ClickNetwork("Lindqvist Home");
+    };
+    At(16000ms, [&] {
+        networkManager->SetTiming({{"agent_manager_ms", sdbus::Variant(int32_t(3000))}});
+        networkManager->Stop();
+    });
+    At(20000ms, [&] { networkManager->Start(); });
+    At(30000ms, [&] {
+        // The desktop's agent, registered again as a desktop's is.
+        desktop = std::make_unique<CDesktopSecretAgent>(networkManager->BusAddress());
+        // The adapter went and came back: its window from the tray.
+        window->tray.Press(false);
+        joinWhenListed();
+    });
+    End(120000ms); // whatever failed, the program ends
+    Run();
+    EXPECT_TRUE(askedAgain);
+    ASSERT_NE(desktop, nullptr);
+    EXPECT_TRUE(desktop->Requests().empty()) << "the desktop's password prompt would have popped up";
+}
+
 } // namespace
 
 namespace {

@@ -29,7 +29,7 @@ CWeston::CWeston(bool xwayland)
     }
     std::vector<std::string> argv = {"/usr/bin/weston", "--backend=headless-backend.so",
                                      "--socket=wayland-zarnwell", "--width=1024", "--height=768",
-                                     "--idle-time=0"};
+                                     "--idle-time=0", "--debug"};
     if (xwayland)
         argv.push_back("--xwayland");
     const std::string log = folder.File("weston.log");
@@ -55,6 +55,20 @@ CWeston::CWeston(bool xwayland)
         problem = "weston did not start: " + Read(log);
         compositor.reset();
     }
+}
+
+bool CWeston::ShowsWindowOf(pid_t pid) const
+{
+    const std::string command = "WAYLAND_DISPLAY='" + Socket() + "' XDG_RUNTIME_DIR='" + folder.Path() +
+                                "' /usr/bin/weston-debug scene-graph 2>/dev/null";
+    std::string graph;
+    FILE* pipe = popen(command.c_str(), "r");
+    char buffer[4096];
+    while (size_t n = fread(buffer, 1, sizeof buffer, pipe))
+        graph.append(buffer, n);
+    pclose(pipe);
+    // A minimised window has left the layers that are drawn.
+    return graph.find("role xdg_toplevel, PID " + std::to_string(pid) + ",") != std::string::npos;
 }
 
 CWeston::~CWeston()

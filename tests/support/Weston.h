@@ -1,5 +1,7 @@
 #pragma once
 
+#include <sys/types.h>
+
 #include <memory>
 #include <string>
 
@@ -7,8 +9,9 @@
 #include "tests/support/TempDir.h"
 
 // Weston, the reference Wayland compositor, on its headless backend (one
-// 1024 x 768 output, nothing drawn anywhere), with its desktop shell and, when
-// asked, Xwayland for X11 clients. Its runtime folder is its own; it is ended
+// 1024 x 768 output, nothing drawn anywhere), with its desktop shell, its
+// debug protocol (which tells its scene graph) and, when asked, Xwayland for
+// X11 clients. Its runtime folder is its own; it is ended
 // by its id, and takes its Xwayland with it, when this object goes. Usable()
 // is false, with the reason in Problem(), when weston is not installed.
 class CWeston {
@@ -22,6 +25,9 @@ public:
     const std::string& Problem() const { return problem; }
     // The compositor's socket as a path, for WAYLAND_DISPLAY.
     std::string Socket() const { return folder.File("wayland-zarnwell"); }
+    // Whether a top-level window of the process is on the output (in the
+    // compositor's scene graph, which its debug protocol tells).
+    bool ShowsWindowOf(pid_t pid) const;
     // Xwayland's display, ":N", once weston listens for X11 clients.
     const std::string& XDisplayName() const { return xDisplay; }
 

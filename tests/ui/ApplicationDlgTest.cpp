@@ -183,6 +183,26 @@ TEST_F(ApplicationDlgTest, WithoutATrayClosingMinimisesAndNoWindowHidesForGood)
     Run(6500ms);
 }
 
+class FirstTickTest : public ApplicationDlgTest, public testing::WithParamInterface<AdapterState> {};
+
+TEST_P(FirstTickTest, WithoutATrayAWindowClosedInItsFirstHalfSecondStaysInTheTaskBar)
+{
+    // The first tick keeps the window it shows on top for half a second;
+    // the end of that must not bring back what the user put away meanwhile.
+    ui->virtualTrayHost = false;
+    app->adapter.adapterState = GetParam();
+    CTDialog& shown = GetParam() == AdapterReady ? static_cast<CTDialog&>(window) : window.noAdapterPanel;
+    Check(2100ms, [&] {
+        ASSERT_TRUE(shown.IsVisible());
+        driver->Click(shown.closeButton);
+        EXPECT_TRUE(shown.IsMinimised());
+    });
+    Check(3000ms, [&] { EXPECT_TRUE(shown.IsMinimised()); });
+    Run(3500ms);
+}
+
+INSTANTIATE_TEST_SUITE_P(MainWindowAndNoAdapterPanel, FirstTickTest, testing::Values(AdapterReady, AdapterNone));
+
 TEST_F(ApplicationDlgTest, TopLevelWindowsAnnounceTheirOneSize)
 {
     // A tiling compositor floats a window whose least and largest sizes are

@@ -8,6 +8,7 @@
 #include "shell/TextUtils.h"
 #include "ui/CExitDlg.h"
 #include "ui/framework/CMessageBox.h"
+#include "ui/framework/CTrayIcon.h"
 #include "ui/shared/ModalPopup.h"
 #include "ui/shared/ShownTexts.h"
 #include "ui/station/CModeConnectAckDlg.h"
@@ -515,6 +516,34 @@ TEST_P(EnterpriseDlgTest, TheBrowseButtonsFillTheirBoxesFromTheFileChooser)
     });
     EXPECT_EQ(result, CDialog::ResultCancel);
     EXPECT_EQ(settings, EapSettings{.method = EapTls});
+}
+
+// The chooser is the dialog's own: it holds that dialog only, while the
+// program's other windows (the tray icon here) and its timers go on.
+TEST_P(EnterpriseDlgTest, TheFileChooserHoldsItsDialogAndNothingElse)
+{
+    settings.method = EapTls;
+    int presses = 0;
+    CTrayIcon tray([&](int) { ++presses; });
+    tray.Update(CTrayIcon::TrayAdd, app->skin.trayStaDisconnect, u"Kavlo Network Adapter");
+    CModeEnterpriseDlg dialog(u"eduroam", &settings, false, false, nullptr);
+    const int result = Run(dialog, [&] {
+        bool answered = false;
+        driver->After(50ms, [&] {
+            EXPECT_EQ(driver->FileChooserOwner(), &dialog);
+            driver->Click(dialog.okButton);
+            EXPECT_NE(driver->FindWindow(CModeEnterpriseDlg::templateId), nullptr) << "held by the chooser";
+            tray.Press(false);
+            EXPECT_EQ(presses, 1) << "the tray icon is held too";
+            driver->RunFor(2s);
+            answered = driver->AnswerFileChooser(files.Path() + "/client.pem");
+        });
+        driver->Click(dialog.certificateBrowse);
+        EXPECT_TRUE(answered);
+        EXPECT_EQ(dialog.certificateEdit.Text(), File("client.pem"));
+        dialog.EndDialog(CDialog::ResultCancel);
+    });
+    EXPECT_EQ(result, CDialog::ResultCancel);
 }
 
 // The same dialog again, and after another window: translated, laid out and

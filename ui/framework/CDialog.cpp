@@ -196,10 +196,11 @@ std::string CDialog::ChooseOpenFile(const std::u16string& caption, const std::st
         return {};
     // Opened rather than run with its own exec: the program's loop keeps
     // serving timers and posted work, and the chooser goes with its dialog.
-    // Without a parent widget, so that its keys stay its own rather than
-    // reach this dialog's key filter.
-    QPointer<QFileDialog> chooser = new QFileDialog(nullptr, ToQString(caption), QString::fromStdString(startPath));
-    chooser->setWindowModality(Qt::ApplicationModal);
+    // It holds that dialog (and what the dialog holds), not the program's
+    // other windows.
+    QPointer<QFileDialog> chooser =
+        new QFileDialog(host->widget, ToQString(caption), QString::fromStdString(startPath));
+    chooser->setWindowModality(Qt::WindowModal);
     chooser->setFileMode(QFileDialog::ExistingFile);
     bool finished = false;
     QObject::connect(chooser, &QDialog::finished, [&finished] { finished = true; });

@@ -4,8 +4,10 @@
 
 #include <QDBusConnection>
 #include <QDBusConnectionInterface>
+#include <QDBusServiceWatcher>
 #include <QGuiApplication>
 
+#include "ui/framework/CStatusNotifierItem.h"
 #include "ui/framework/CUi.h"
 #include "ui/framework/CWindow.h"
 #include "ui/framework/MenuWidget.h"
@@ -14,23 +16,41 @@
 
 namespace {
 
+const QString WatcherService = QStringLiteral("org.kde.StatusNotifierWatcher");
+
 // The toolkit talks to a StatusNotifierItem host when a watcher is on the
 // session bus as its tray icon is made, and to an XEmbed tray otherwise.
 bool StatusNotifierWatcherRuns()
 {
     QDBusConnection bus = QDBusConnection::sessionBus();
-    return bus.isConnected() && bus.interface() &&
-           bus.interface()->isServiceRegistered(QStringLiteral("org.kde.StatusNotifierWatcher"));
+    return bus.isConnected() && bus.interface() && bus.interface()->isServiceRegistered(WatcherService);
+}
+
+// Without a StatusNotifierItem host the toolkit's tray is XEmbed's, which
+// only X11 has: elsewhere (Wayland, the offscreen platform) it would only
+// complain that the X11 tray signal is missing.
+bool XEmbedPossible()
+{
+    return QGuiApplication::platformName() == QLatin1String("xcb");
 }
 
 } // namespace
 
 CTrayIcon::CTrayIcon(std::function<void(int)> callback) : impl(std::make_unique<Impl>()), callback(std::move(callback))
 {
-    if (CUi* ui = CUi::Current(); ui && ui->VirtualTime())
+    if (CUi* ui = CUi::Current(); ui && ui->VirtualTime()) {
         impl->standIn = std::make_unique<CTrayStandIn>(impl->icon);
-    else
-        hostDrawsMenu = StatusNotifierWatcherRuns();
+    } else {
+        toolkitItem = hostDrawsMenu = StatusNotifierWatcherRuns();
+        if (QDBusConnection bus = QDBusConnection::sessionBus(); !toolkitItem && bus.isConnected()) {
+            impl->watcher = std::make_unique<QDBusServiceWatcher>(WatcherService, bus,
+                                                                  QDBusServiceWatcher::WatchForOwnerChange);
+            QObject::connect(impl->watcher.get(), &QDBusServiceWatcher::serviceOwnerChanged, impl->watcher.get(),
+                             [this](const QString&, const QString&, const QString& owner) {
+                                 FollowWatcher(!owner.isEmpty());
+                             });
+        }
+    }
     QObject::connect(&impl->icon, &QSystemTrayIcon::activated, &impl->icon,
                      [this](QSystemTrayIcon::ActivationReason reason) {
                          const int message = reason == QSystemTrayIcon::Trigger   ? LeftButtonDown
@@ -53,7 +73,39 @@ CTrayIcon::CTrayIcon(std::function<void(int)> callback) : impl(std::make_unique<
 
 CTrayIcon::~CTrayIcon()
 {
+    impl->item.reset();
     impl->icon.hide();
+}
+
+void CTrayIcon::FollowWatcher(bool runs)
+{
+    if (!runs) {
+        impl->item.reset();
+        hostDrawsMenu = false;
+        if (added)
+            ShowToolkitIcon();
+        return;
+    }
+    if (!impl->item) {
+        impl->item = std::make_unique<CStatusNotifierItem>([this](int reason) {
+            emit impl->icon.activated(QSystemTrayIcon::ActivationReason(reason));
+        });
+        impl->item->SetIcon(impl->icon.icon());
+        impl->item->SetToolTip(ToQString(tooltip));
+        impl->item->SetMenu(impl->hostMenu.get());
+    }
+    hostDrawsMenu = true;
+    if (added) {
+        impl->icon.hide();
+        // Registered with each watcher that comes, as one restarted.
+        impl->item->Show();
+    }
+}
+
+void CTrayIcon::ShowToolkitIcon()
+{
+    if (toolkitItem || XEmbedPossible())
+        impl->icon.show();
 }
 
 bool CTrayIcon::Available()
@@ -62,7 +114,7 @@ bool CTrayIcon::Available()
     // test took it away.
     if (CUi* ui = CUi::Current(); ui && ui->VirtualTime())
         return ui->virtualTrayHost;
-    return QSystemTrayIcon::isSystemTrayAvailable();
+    return QSystemTrayIcon::isSystemTrayAvailable() || StatusNotifierWatcherRuns();
 }
 
 CTrayIcon::HostChange CTrayIcon::FollowHost()
@@ -80,6 +132,8 @@ bool CTrayIcon::Update(Operation operation, const std::string& path, const std::
         if (!added)
             return false;
         impl->icon.hide();
+        if (impl->item)
+            impl->item->Hide();
         if (impl->standIn)
             impl->standIn->hide();
         added = false;
@@ -96,12 +150,15 @@ bool CTrayIcon::Update(Operation operation, const std::string& path, const std::
     tooltip = std::move(shownTip);
     impl->icon.setIcon(QIcon(QString::fromStdString(iconPath)));
     impl->icon.setToolTip(ToQString(tooltip));
+    if (impl->item) {
+        impl->item->SetIcon(impl->icon.icon());
+        impl->item->SetToolTip(ToQString(tooltip));
+    }
     if (operation == TrayAdd) {
-        // Without a StatusNotifierItem host the toolkit's tray is XEmbed's,
-        // which only X11 has: elsewhere (Wayland, the offscreen platform) it
-        // would only complain that the X11 tray signal is missing.
-        if (hostDrawsMenu || QGuiApplication::platformName() == QLatin1String("xcb"))
-            impl->icon.show();
+        if (impl->item)
+            impl->item->Show();
+        else
+            ShowToolkitIcon();
         if (impl->standIn)
             impl->standIn->show();
         added = true;
@@ -121,7 +178,11 @@ void CTrayIcon::SetHostMenu(const CMenu& menu, CWindow& owner)
                                  target->OnCommand(chosen);
                          });
                      });
-    impl->icon.setContextMenu(impl->hostMenu.get());
+    // An XEmbed icon would open it on a right click beside the program's own.
+    if (toolkitItem)
+        impl->icon.setContextMenu(impl->hostMenu.get());
+    if (impl->item)
+        impl->item->SetMenu(impl->hostMenu.get());
 }
 
 CSurface CTrayIcon::Picture(int size) const

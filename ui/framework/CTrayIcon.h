@@ -40,8 +40,10 @@ public:
     // A StatusNotifierItem host (KDE Plasma, GNOME's AppIndicator extension,
     // swaybar, waybar) draws the item's menu itself, from what the item
     // exports over DBusMenu; an XEmbed tray leaves the menu to the program.
-    // Decided once, as the toolkit decides which tray it talks to.
-    bool HostDrawsMenu() const { return hostDrawsMenu; }
+    // The toolkit decides once, as the icon is made, which tray it talks to;
+    // a watcher that comes later (a desktop that starts its tray after the
+    // programs it autostarts) gets the icon as an item of our own, and the
+    // toolkit's tray has it back when that watcher goes.
     // The menu such a host draws: `menu`'s entries, a choice going to
     // `owner`'s OnCommand.
     void SetHostMenu(const CMenu& menu, CWindow& owner);
@@ -55,12 +57,16 @@ public:
     void Press(bool right);
 
 private:
+    void FollowWatcher(bool runs);
+    void ShowToolkitIcon();
+
     struct Impl;
     std::unique_ptr<Impl> impl;
     std::function<void(int)> callback;
     bool added = false;
     bool hostSeen = true;
     bool hostDrawsMenu = false;
+    bool toolkitItem = false; // the toolkit talks to a StatusNotifierItem host
     // Posted presses check it: the icon may be gone when they run.
     std::shared_ptr<int> alive = std::make_shared<int>();
     std::string iconPath;

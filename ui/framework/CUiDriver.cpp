@@ -277,19 +277,29 @@ bool CUiDriver::AnswerFileChooser(const std::string& path)
         auto* chooser = qobject_cast<QFileDialog*>(widget);
         if (!chooser || !chooser->isVisible())
             continue;
-        // The path typed into its file name box, then Open; selectFile leaves
-        // a box that has the focus as it is.
+        // The path typed into its file name box and Enter, or Escape, as a
+        // person answers it; selectFile leaves a box that has the focus as it is.
         auto* name = chooser->findChild<QLineEdit*>("fileNameEdit");
         if (path.empty() || !name) {
-            chooser->reject();
+            QTest::keyClick(chooser->windowHandle(), Qt::Key_Escape);
         } else {
             name->setText(QString::fromStdString(path));
-            static_cast<QDialog*>(chooser)->accept();
+            chooser->activateWindow();
+            name->setFocus();
+            QTest::keyClick(chooser->windowHandle(), Qt::Key_Return);
         }
         Settle();
         return true;
     }
     return false;
+}
+
+CWindow* CUiDriver::FileChooserOwner()
+{
+    for (QWidget* widget : QApplication::topLevelWidgets())
+        if (auto* chooser = qobject_cast<QFileDialog*>(widget); chooser && chooser->isVisible())
+            return CWindowHost::OwnerOf(chooser->parentWidget());
+    return nullptr;
 }
 
 CSurface CUiDriver::Grab(CWindow& window)

@@ -54,6 +54,8 @@ public:
     // The open-file chooser that shows answered: `path` chosen, or cancelled
     // when it is empty. False when no chooser shows.
     bool AnswerFileChooser(const std::string& path);
+    // The window the open-file chooser that shows belongs to, or null.
+    CWindow* FileChooserOwner();
 
     CSurface Grab(CWindow& window);
     // The least and the largest size the window tells the window system.

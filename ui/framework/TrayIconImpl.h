@@ -8,6 +8,9 @@
 
 #include "ui/framework/CTrayIcon.h"
 
+class CStatusNotifierItem;
+class QDBusServiceWatcher;
+
 // The icon as the desktop of virtual time shows it: a small top-level window
 // of its own, as an X11 tray embeds, so that a press on it passes the window
 // system's rules (a modal window blocking it) as a press on a real one does.
@@ -39,4 +42,7 @@ struct CTrayIcon::Impl {
     QSystemTrayIcon icon;
     std::unique_ptr<CTrayStandIn> standIn;
     std::unique_ptr<QMenu> hostMenu;
+    // Following the StatusNotifierItem watcher the toolkit did not see.
+    std::unique_ptr<QDBusServiceWatcher> watcher;
+    std::unique_ptr<CStatusNotifierItem> item;
 };

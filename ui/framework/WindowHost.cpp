@@ -19,9 +19,14 @@ void CWindowHost::PlaceScrollBar()
 
 CWindow* CWindowHost::OwnerOf(QWidget* widget)
 {
-    for (; widget; widget = widget->parentWidget())
+    for (; widget; widget = widget->parentWidget()) {
         if (auto* link = dynamic_cast<CHostLink*>(widget); link && link->owner)
             return link->owner;
+        // A dialog of the toolkit's own (the file chooser) over one of ours
+        // keeps its keys and wheel.
+        if (widget->isWindow() && widget->windowType() == Qt::Dialog)
+            return nullptr;
+    }
     return nullptr;
 }
 

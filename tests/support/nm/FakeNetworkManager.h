@@ -34,7 +34,8 @@ public:
 
     // `worldJson`: the world at the first start (see the template's world.py):
     // {"wifi_devices": [...], "ethernet_devices": [...], "access_points": [...],
-    //  "hardware_radio": true, "scan_ms": 0, "association_ms": 0}
+    //  "hardware_radio": true, "scan_ms": 0, "association_ms": 0, "agent_manager_ms": 0}
+    // (agent_manager_ms: how long after each start the agent manager comes)
     explicit CFakeNetworkManager(const std::string& worldJson = "{}");
     ~CFakeNetworkManager();
     CFakeNetworkManager(const CFakeNetworkManager&) = delete;

@@ -38,13 +38,13 @@ def _valid_identifier(identifier):
 
 
 class AgentManager(NMObject):
-    def __init__(self, fake):
+    def __init__(self, fake, exported=True):
         self.agents = []
         self.version_id = 1
         self.requests = []
         self._serial = 0
         self._owner_watches = {}  # an agent's bus name -> the watch that sees it leave
-        super().__init__(fake, nm.AGENT_MANAGER_PATH, {nm.IFACE_AGENT_MANAGER: {}})
+        super().__init__(fake, nm.AGENT_MANAGER_PATH, {nm.IFACE_AGENT_MANAGER: {}}, exported)
 
     @dbus.service.method(nm.IFACE_AGENT_MANAGER, in_signature='s', out_signature='', sender_keyword='sender')
     def Register(self, identifier, sender=None):

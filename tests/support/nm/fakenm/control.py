@@ -141,7 +141,7 @@ class TestWorld(dbus.service.Object):
     def SetTiming(self, options):
         def change():
             for key, value in _fields(options).items():
-                if key not in ('scan_ms', 'association_ms'):
+                if key not in ('scan_ms', 'association_ms', 'agent_manager_ms'):
                     raise ValueError(f'unknown timing {key}')
                 setattr(self.fake.world, key, int(value))
         self._change(change)

@@ -45,7 +45,12 @@ class FakeNetworkManager:
         self.supplicant = Supplicant(self.bus)
         with self.operation():
             self.settings = Settings(self)
-            self.agents = AgentManager(self)
+            # NetworkManager takes its name first and exports its objects as
+            # it makes them: a client that came early finds no agent manager.
+            late = self.world.agent_manager_ms
+            self.agents = AgentManager(self, exported=not late)
+            if late:
+                self.clock.schedule(late, self.agents.export)
             self.manager = Manager(self)
             self.settings.load_stored()
             for hardware in self.world.wifi_devices:

@@ -39,9 +39,12 @@ class NMObject(DBusMockObject):
     # interface -> {signal name: signature}, for introspection
     SIGNALS = {}
 
-    def __init__(self, fake, path, values):
+    def __init__(self, fake, path, values, exported=True):
         interfaces = list(values)
         DBusMockObject.__init__(self, fake.bus_name, path, interfaces[0], {}, None, False)
+        if not exported:
+            # Off the bus until export(): nothing is served before this returns.
+            self.remove_from_connection()
         self.fake = fake
         self.logfile = fake.logfile
         self.is_logfile_owner = False
@@ -54,8 +57,15 @@ class NMObject(DBusMockObject):
             assert not unknown, f'{iface} has no properties {unknown}'
             self.props[iface] = {name: to_dbus(sig, given.get(name, _default(sig)))
                                  for name, (sig, _) in schema.items()}
-        dbusmock.mockobject.objects[path] = self
-        fake.object_manager.announce_added(self)
+        if exported:
+            self.export()
+
+    def export(self):
+        if self.path not in dbusmock.mockobject.objects:
+            if not list(self.locations):
+                self.add_to_connection(self.fake.bus, self.path)
+            dbusmock.mockobject.objects[self.path] = self
+            self.fake.object_manager.announce_added(self)
 
     def unexport(self):
         self.fake.object_manager.announce_removed(self)

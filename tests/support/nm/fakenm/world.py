@@ -122,8 +122,9 @@ class WorldEthernetPort:
 
 class World:
     def __init__(self, data):
-        unknown = set(data) - {'now_ms', 'hardware_radio', 'scan_ms', 'association_ms', 'wifi_devices',
-                               'ethernet_devices', 'access_points', 'phones', 'version', 'client_user'}
+        unknown = set(data) - {'now_ms', 'hardware_radio', 'scan_ms', 'association_ms', 'agent_manager_ms',
+                               'wifi_devices', 'ethernet_devices', 'access_points', 'phones', 'version',
+                               'client_user'}
         if unknown:
             raise ValueError(f'unknown world fields {sorted(unknown)}')
         self.now_ms = data.get('now_ms', 0)
@@ -132,6 +133,8 @@ class World:
         self.hardware_radio = data.get('hardware_radio', True)
         self.scan_ms = data.get('scan_ms', 0)
         self.association_ms = data.get('association_ms', 0)
+        # How long after taking its name NetworkManager exports its agent manager.
+        self.agent_manager_ms = data.get('agent_manager_ms', 0)
         self.wifi_devices = [WorldWifiAdapter(**d) for d in data.get('wifi_devices', [])]
         self.ethernet_devices = [WorldEthernetPort(**d) for d in data.get('ethernet_devices', [])]
         self.access_points = [WorldAccessPoint.from_json(a) for a in data.get('access_points', [])]
@@ -150,6 +153,7 @@ class World:
             'now_ms': self.now_ms, 'version': self.version, 'hardware_radio': self.hardware_radio,
             'scan_ms': self.scan_ms,
             'association_ms': self.association_ms,
+            'agent_manager_ms': self.agent_manager_ms,
             'wifi_devices': [d.to_json() for d in self.wifi_devices],
             'ethernet_devices': [d.to_json() for d in self.ethernet_devices],
             'access_points': [a.to_json() for a in self.access_points],
