@@ -6,6 +6,7 @@
 
 #include <cerrno>
 #include <charconv>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <sstream>
@@ -106,8 +107,11 @@ void CNetworkLab::DeleteNamespace(const std::string& name)
         ended.Exit(pid);
         kill(pid, SIGKILL);
     }
-    ended.Until([&] { return NamespacePids(name, log).empty(); }, 5s);
-    RunLabCommand({IpProgram(), "netns", "del", name}, "", log);
+    bool empty = ended.Until([&] { return NamespacePids(name, log).empty(); }, 5s);
+    CLabCommandResult deleted = RunLabCommand({IpProgram(), "netns", "del", name}, "", log);
+    if (deleted.exitCode != 0 || !empty)
+        std::fprintf(stderr, "lab: namespace %s: %s, ip netns del %d: %s\n", name.c_str(),
+                     empty ? "emptied" : "still has processes", deleted.exitCode, deleted.output.c_str());
 }
 
 CLabNamespace& CNetworkLab::AddNamespace(const std::string& role)
