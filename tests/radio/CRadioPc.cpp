@@ -187,7 +187,10 @@ bool CRadioPc::WifiEnabled()
 {
     try {
         auto bus = ConnectToBus(SystemBus);
-        return sdbus::createProxy(*bus, Service, ManagerPath)->getProperty("WirelessEnabled").onInterface(Service).get<bool>();
+        return sdbus::createProxy(*bus, Service, ManagerPath)
+            ->getProperty("WirelessEnabled")
+            .onInterface(Service)
+            .get<bool>();
     } catch (const sdbus::Error&) {
         return false;
     }
