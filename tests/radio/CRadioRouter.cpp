@@ -50,9 +50,12 @@ void WriteSecurity(std::ostream& file, const CRadioNetwork& network)
     case RadioOweTransition: // the open side; the hidden one is a network of its own
         break;
     case RadioWpa2Enterprise:
+    case RadioWpa3Enterprise:
         if (!network.certificates)
             throw std::logic_error("lab: an enterprise router needs the lab's certificates");
-        file << "ieee8021x=1\nwpa=2\nwpa_key_mgmt=WPA-EAP\nrsn_pairwise=CCMP\n"
+        file << "ieee8021x=1\nwpa=2\nrsn_pairwise=CCMP\n"
+             << (network.security == RadioWpa3Enterprise ? "wpa_key_mgmt=WPA-EAP-SHA256\nieee80211w=2\n"
+                                                          : "wpa_key_mgmt=WPA-EAP\n")
              << "ca_cert=" << network.certificates->authority << "\n"
              << "server_cert=" << network.certificates->serverCert << "\n"
              << "private_key=" << network.certificates->serverKey << "\n";
@@ -65,7 +68,7 @@ void WriteEapUsers(std::ostream& file, const CRadioNetwork& network)
 {
     if (network.wps)
         file << "\"WFA-SimpleConfig-Enrollee-1-0\" WSC\n";
-    if (network.security != RadioWpa2Enterprise)
+    if (network.security != RadioWpa2Enterprise && network.security != RadioWpa3Enterprise)
         return;
     for (const CRadioEapUser& user : RadioEapUsers)
         file << "\"" << user.identity << "\" " << user.method << "\n";
@@ -107,7 +110,7 @@ CRadioRouter::CRadioRouter(CNetworkLab& lab, CHwsimRadios& radios, const std::st
             "ssid=" << network.ssid << "\n"
          << (network.hidden ? "ignore_broadcast_ssid=1\n" : "");
     WriteSecurity(file, network);
-    if (network.wps || network.security == RadioWpa2Enterprise) {
+    if (network.wps || network.security == RadioWpa2Enterprise || network.security == RadioWpa3Enterprise) {
         std::string users = lab.File(role + "-hostapd.eap_user");
         std::ofstream usersFile(users);
         WriteEapUsers(usersFile, network);

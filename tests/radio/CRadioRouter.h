@@ -26,6 +26,9 @@ enum RadioSecurity {
     RadioOweTransition,
     // WPA2-Enterprise: 802.1X with hostapd's own EAP server, its users below.
     RadioWpa2Enterprise,
+    // WPA3-Enterprise: the same with 802.1X over SHA-256 only and management
+    // frames always protected.
+    RadioWpa3Enterprise,
 };
 
 // The people an enterprise router's EAP server knows, each by one method

@@ -27,13 +27,19 @@ struct RadioEnterpriseKind {
     int method;           // the dialog's method row: PEAP, TTLS, TLS
     int inner;            // TTLS's inner row: MSCHAPv2, PAP
     const char* identity; // one of RadioEapUsers
+    RadioSecurity security = RadioWpa2Enterprise;
+    const char* akm = "00-0f-ac-1"; // the suite the router sees the PC join with
 };
 
+// WPA3-Enterprise (802.1X over SHA-256, protected management frames) joins
+// as itself, yet NetworkManager lists it with the 802.1X flag alone, so it
+// is named as WPA2-Enterprise is.
 const RadioEnterpriseKind EnterpriseKinds[] = {
     {"Campus PEAP", 0, 0, "ada"},
     {"Campus TTLS PAP", 1, 1, "ben"},
     {"Campus TTLS MSCHAPv2", 1, 0, "cleo"},
     {"Campus TLS", 2, 0, "dev"},
+    {"Campus WPA3", 0, 0, "ada", RadioWpa3Enterprise, "00-0f-ac-5"},
 };
 
 // Sign-ins to one campus network the router refuses, each for its own
@@ -89,10 +95,12 @@ protected:
                  ClickNetwork(ssid);
                  When("the link to " + ssid,
                       [this, next, ssid] { return ShowsLinkTo(ssid) && routers[next]->Authorized(pc.Stick().mac); },
-                      180s, [this, next, ssid] {
+                      180s, [this, next, ssid, &kind] {
                           EXPECT_EQ(LastProfileSsid(), ssid);
                           const std::string station = routers[next]->Station(pc.Stick().mac);
-                          EXPECT_NE(station.find("AKMSuiteSelector=00-0f-ac-1\n"), std::string::npos) << station;
+                          EXPECT_NE(station.find("AKMSuiteSelector=" + std::string(kind.akm) + "\n"),
+                                    std::string::npos)
+                              << station;
                           WhenOpen<CModeDisconnectDlg>(500ms, [this](CModeDisconnectDlg* details) {
                               EXPECT_EQ(details->security.text, u"WPA2-Enterprise");
                               driver->Click(details->disconnectButton);
@@ -195,7 +203,7 @@ TEST_F(RadioEnterpriseTest, EachEnterpriseMethodSignsInThroughTheEnterpriseDialo
         const std::string role = "campus" + std::to_string(routers.size());
         routers.push_back(std::make_unique<CRadioRouter>(
             lab, radios, role,
-            CRadioNetwork{.ssid = kind.ssid, .security = RadioWpa2Enterprise, .key = "campus password",
+            CRadioNetwork{.ssid = kind.ssid, .security = kind.security, .key = "campus password",
                           .subnet = "192.168." + std::to_string(10 + routers.size()),
                           .certificates = certificates.get()}));
         Witness(kind.ssid, [router = routers.back().get()] { return router->Log(); });
