@@ -54,7 +54,9 @@ struct NetworkRecord {
     uint8_t quality;      // 0..100
     uint8_t channel;
     uint8_t privacy;
-    uint8_t reserved1[257];
+    // Beyond the chip maker's library: a WifiBand, which it leaves unstated (0).
+    uint8_t band;
+    uint8_t reserved1[256];
     uint32_t capability;  // 0x02: WPA or WPA2 announced
     uint32_t groupCiphers;
     uint32_t pairwiseCiphers; // 0x04 TKIP, 0x10 AES
@@ -69,6 +71,7 @@ static_assert(offsetof(NetworkRecord, bssid) == 34);
 static_assert(offsetof(NetworkRecord, quality) == 40);
 static_assert(offsetof(NetworkRecord, channel) == 41);
 static_assert(offsetof(NetworkRecord, privacy) == 42);
+static_assert(offsetof(NetworkRecord, band) == 43);
 static_assert(offsetof(NetworkRecord, capability) == 300);
 static_assert(offsetof(NetworkRecord, groupCiphers) == 304);
 static_assert(offsetof(NetworkRecord, pairwiseCiphers) == 308);
