@@ -156,6 +156,16 @@ uint32_t CNmDriverLibrary::RT_GetSecuritySupport()
     return SupportsSae | SupportsOwe | SupportsEnterprise;
 }
 
+// NetworkManager tells the radio's bands and its access-point mode apart:
+// a device with both runs its hotspot on 5 GHz.
+uint32_t CNmDriverLibrary::RT_GetBandSupport()
+{
+    constexpr uint32_t needed = nm::WifiCapAccessPoint | nm::WifiCapFrequencyValid | nm::WifiCapFrequency5Ghz;
+    auto s = state.Lock();
+    const NmDevice* device = s.Device();
+    return device && (device->wirelessCapabilities & needed) == needed ? SupportsAccessPoint5Ghz : 0;
+}
+
 bool CNmDriverLibrary::RT_Get_HW_PBCStatus()
 {
     // A USB stick's own WPS button has no interface on Linux.
