@@ -24,9 +24,8 @@ BSS_EXPIRATION_SCAN_COUNT = 2  # wpa_supplicant drops a BSS missing from this ma
 CAPABILITIES = (nm.WIFI_CAP_CIPHER_WEP40 | nm.WIFI_CAP_CIPHER_WEP104 | nm.WIFI_CAP_CIPHER_TKIP |
                 nm.WIFI_CAP_CIPHER_CCMP | nm.WIFI_CAP_WPA | nm.WIFI_CAP_RSN | nm.WIFI_CAP_ADHOC |
                 nm.WIFI_CAP_FREQ_VALID)
-# The bands the device's radio has (nm-device-wifi.c, from the driver's wiphy bands). NetworkManager
-# has no bit for 6 GHz: a 6 GHz radio shows as a 5 GHz one.
-BAND_CAPABILITIES = {'2.4': nm.WIFI_CAP_FREQ_2GHZ, '5': nm.WIFI_CAP_FREQ_5GHZ}
+# The bands the device's radio has (nm-device-wifi.c, from the driver's wiphy bands).
+BAND_CAPABILITIES = {'2.4': nm.WIFI_CAP_FREQ_2GHZ, '5': nm.WIFI_CAP_FREQ_5GHZ, '6': nm.WIFI_CAP_FREQ_6GHZ}
 
 
 class AccessPoint(NMObject):

@@ -99,8 +99,8 @@ class WorldWifiAdapter:
         for key, value in self.DEFAULTS.items():
             setattr(self, key, fields.get(key, value))
         self.mac = self.mac.upper()
-        if not set(self.bands) <= {'2.4', '5'}:
-            raise ValueError(f'unknown bands {self.bands}: NetworkManager tells 2.4 and 5 GHz')
+        if not set(self.bands) <= {'2.4', '5', '6'}:
+            raise ValueError(f'unknown bands {self.bands}: NetworkManager tells 2.4, 5 and 6 GHz')
 
     def to_json(self):
         return {key: getattr(self, key) for key in self.DEFAULTS}
