@@ -95,6 +95,8 @@ TEST_F(RadioHotspotTest, PhonesWithTheKeyJoinLeaseAndGoOutThroughThePcAndTheList
                 EXPECT_EQ(pc.ConnectionSetting("Zarnwell access point", "802-11-wireless.ssid"), ssid);
                 // Brought up once: a second activation would drop every phone joined.
                 EXPECT_EQ(pc.Activations("Zarnwell access point"), 1);
+                // In the world regulatory domain the stick may only listen on 5 GHz: no band is offered.
+                EXPECT_FALSE(Editor().bandLabel.IsVisible());
                 joined = JoinPhone(phone, ssid, Passphrase());
                 refused = JoinPhone(stranger, ssid, "not-the-password");
                 When("both phones", [&] { return Ready(joined) && Ready(refused); }, 240s, [&] {
