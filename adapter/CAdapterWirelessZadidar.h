@@ -153,6 +153,9 @@ public:
     std::string MakeDefaultPassphrase();
     void MakeDefaultSoftApProfile(VuvProfile& out);
     void GetSoftApSettings(NetworkDescription& out);
+    // The access point's band is the user's to choose (2.4 or 5 GHz): the
+    // library runs it on 5 GHz too.
+    bool OffersAccessPointBand();
     void ApplySoftApSettings(const NetworkDescription& description);
     void BeginSoftApConfig();
     void ConfigureSoftAp(const VuvProfile& profile);

@@ -12,4 +12,8 @@ struct ConnectionDetails {
     char ipAddress[16];
     int32_t quality;
     double rateMbps;
+    // The linked access point's as the last survey heard it; 0 and
+    // BandUnknown when it was not heard.
+    int32_t channel;
+    uint8_t band; // a WifiBand
 };

@@ -4,6 +4,7 @@
 
 #include "adapter/CAdapterWirelessZadidar.h"
 #include "adapter/driver_library/ProfileSecurity.h"
+#include "adapter/driver_library/WifiBand.h"
 #include "platform/CSystemAdapters.h"
 
 namespace {
@@ -117,6 +118,16 @@ LinkState CAdapterWirelessZadidar::GetConnectionDetails(ConnectionDetails& detai
     details.rateMbps = GetLinkRate();
     details.securityKind = GetLinkSecurityKind();
     details.restricted = state == LinkNoAddress ? 1 : 0;
+    details.band = BandUnknown;
+    std::lock_guard lock(networksLock);
+    for (int i = 0; i < networkCount && i < MaxNetworks; ++i) {
+        const NetworkRecord& record = networks.records[i];
+        if (memcmp(record.bssid, bssid, sizeof bssid) == 0) {
+            details.channel = record.channel;
+            details.band = record.band;
+            break;
+        }
+    }
     return state;
 }
 

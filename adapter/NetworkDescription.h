@@ -18,4 +18,5 @@ struct NetworkDescription {
     uint16_t wepKeyIndex;
     uint16_t wepKeyLength[4];
     char wepKeyText[4][27];
+    uint8_t band;               // the access point's WifiBand: Band5, else 2.4 GHz
 };

@@ -5,6 +5,7 @@
 #include "adapter/CAdapterWirelessZadidar.h"
 #include "adapter/KeyDerivation.h"
 #include "adapter/driver_library/ProfileSecurity.h"
+#include "adapter/driver_library/WifiBand.h"
 #include "platform/SecureRandom.h"
 
 using namespace std::chrono_literals;
@@ -21,6 +22,8 @@ constexpr uint32_t LanguageChinese = 0x0804;
 constexpr char ChineseDefaultPassphrase[] = "40718293";
 constexpr int LinkPolls = 30;
 constexpr char SoftApAddress[] = "192.168.159.1";
+// On 5 GHz the access point takes the first channel that needs no watch for radar.
+constexpr uint16_t Channel5Ghz = 36;
 
 // The SSID text of a profile, never beyond 32 bytes, terminated.
 void CopyName(char (&out)[33], const char* text, size_t capacity)
@@ -94,12 +97,22 @@ void CAdapterWirelessZadidar::GetSoftApSettings(NetworkDescription& out)
         memcpy(out.passphrase, profile.passphrase, length);
         out.passphraseLength = static_cast<uint32_t>(length);
     }
+    out.band = profile.band == Band5 ? Band5 : BandUnstated;
+}
+
+bool CAdapterWirelessZadidar::OffersAccessPointBand()
+{
+    return lib.RT_GetBandSupport() & SupportsAccessPoint5Ghz;
 }
 
 void CAdapterWirelessZadidar::ApplySoftApSettings(const NetworkDescription& description)
 {
     VuvProfile profile;
     BuildProfileFromDescription(description, profile);
+    if (description.band == Band5) {
+        profile.band = Band5;
+        profile.channel = Channel5Ghz;
+    }
     {
         std::lock_guard lock(softApProfileLock);
         softApProfile = profile;
@@ -146,6 +159,13 @@ void CAdapterWirelessZadidar::ConfigureSoftAp(const VuvProfile& profile)
     lib.RT_SetNetworkType(1);
     if (!(p.flags & Profile8021x))
         lib.RT_ACM_Delete_AllProfiles();
+
+    // A 5 GHz profile on an adapter that cannot run it there (another one
+    // plugged in since) runs on 2.4 GHz, as every other.
+    if (p.band == Band5 && !OffersAccessPointBand()) {
+        p.band = BandUnstated;
+        p.channel = 1;
+    }
 
     // It comes up under its own name with its security from the first moment:
     // linked open and secured only afterwards, it let anyone in meanwhile.

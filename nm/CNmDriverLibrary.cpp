@@ -15,6 +15,7 @@
 #include "nm/NmCalls.h"
 #include "nm/NmNames.h"
 #include "nm/NmRecords.h"
+#include "nm/RadioChannels.h"
 #include "platform/Clock.h"
 #include "platform/HexText.h"
 
@@ -154,6 +155,27 @@ bool CNmDriverLibrary::RT_IsRadioSystemWide()
 uint32_t CNmDriverLibrary::RT_GetSecuritySupport()
 {
     return SupportsSae | SupportsOwe | SupportsEnterprise;
+}
+
+// NetworkManager tells the radio's bands and its access-point mode apart;
+// the regulatory domain in force may still forbid starting a 5 GHz access
+// point (a PC with no country set lives in the world domain, where 5 GHz is
+// listen-only), which only the kernel tells.
+uint32_t CNmDriverLibrary::RT_GetBandSupport()
+{
+    constexpr uint32_t needed = nm::WifiCapAccessPoint | nm::WifiCapFrequencyValid | nm::WifiCapFrequency5Ghz;
+    std::string iface;
+    {
+        auto s = state.Lock();
+        const NmDevice* device = s.Device();
+        if (!device || (device->wirelessCapabilities & needed) != needed)
+            return 0;
+        iface = device->iface;
+    }
+    // Channel 36, where the access point goes on 5 GHz; where the kernel does
+    // not say, NetworkManager's word stands.
+    const std::optional<bool> allowed = AccessPointAllowedOn(iface, 5180);
+    return !allowed || *allowed ? SupportsAccessPoint5Ghz : 0;
 }
 
 bool CNmDriverLibrary::RT_Get_HW_PBCStatus()

@@ -76,5 +76,7 @@ inline constexpr uint32_t SecKeyEapSuiteB192 = 0x2000;
 
 // NMDeviceWifiCapabilities
 inline constexpr uint32_t WifiCapAccessPoint = 0x40;
+inline constexpr uint32_t WifiCapFrequencyValid = 0x100; // the two below are known
+inline constexpr uint32_t WifiCapFrequency5Ghz = 0x400;
 
 } // namespace nm

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "adapter/driver_library/ProfileSecurity.h"
+#include "adapter/driver_library/WifiBand.h"
 #include "nm/NmNames.h"
 #include "platform/HexText.h"
 
@@ -16,19 +17,6 @@ uint32_t Ciphers(uint32_t flags, uint32_t tkip, uint32_t ccmp)
 
 } // namespace
 
-int ChannelOf(uint32_t frequency)
-{
-    if (frequency == 2484)
-        return 14;
-    if (frequency >= 2412 && frequency <= 2472)
-        return int(frequency - 2407) / 5;
-    if (frequency >= 5955 && frequency <= 7115)
-        return int(frequency - 5950) / 5;
-    if (frequency >= 5000 && frequency < 5955)
-        return int(frequency - 5000) / 5;
-    return 0;
-}
-
 bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record)
 {
     if (point.mode != nm::ModeInfrastructure && point.mode != nm::ModeAdhoc)
@@ -38,7 +26,9 @@ bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record)
     std::copy_n(point.ssid.begin(), std::min<size_t>(point.ssid.size(), 32), record.ssid);
     ParseMac(point.hwAddress, record.bssid);
     record.quality = std::min<uint8_t>(point.strength, 100);
-    record.channel = uint8_t(ChannelOf(point.frequency));
+    const ChannelAndBand channel = ChannelOfFrequency(point.frequency);
+    record.channel = uint8_t(channel.channel);
+    record.band = channel.band;
     // The open side of an Enhanced Open transition network announces only the
     // transition; NetworkManager joins it with Enhanced Open, which finds the
     // hidden side (nm-setting-wireless.c nm_setting_wireless_ap_security_compatible).

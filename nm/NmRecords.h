@@ -9,13 +9,11 @@
 
 // NetworkManager's access points in the driver library's terms.
 
-// The channel of a frequency in MHz, 0 when it is none of 2.4, 5 or 6 GHz.
-int ChannelOf(uint32_t frequency);
-
-// The survey record of an access point or ad hoc network: security from its
-// privacy, WPA and RSN flags the way they announce it, WPA3's SAE, Enhanced
-// Open and 802.1X among them. False for an access point the list does not
-// show (a mesh, another's access-point mode of our own device).
+// The survey record of an access point or ad hoc network: its channel with
+// the band it is on; security from its privacy, WPA and RSN flags the way they
+// announce it, WPA3's SAE, Enhanced Open and 802.1X among them. False for an
+// access point the list does not show (a mesh, another's access-point mode of
+// our own device).
 bool FillNetworkRecord(const NmAccessPoint& point, NetworkRecord& record);
 
 // RT_GetStatusSecurityInfo's numbers for a link to `point` that Zarnwell did

@@ -300,8 +300,11 @@ bool HotspotSettings(const NmHotspotRequest& request, const std::string& user, N
     Section& wireless = out["802-11-wireless"];
     wireless["ssid"] = Bytes(request.ssid);
     wireless["mode"] = std::string("ap");
-    if (request.channel >= 1 && request.channel <= 14) {
-        wireless["band"] = std::string("bg");
+    // On 5 GHz only the channels that need no watch for radar (36 to 48): an
+    // access point starts on them at once, and in every regulatory domain.
+    const bool fiveGhz = request.channel >= 36 && request.channel <= 48 && request.channel % 4 == 0;
+    if ((request.channel >= 1 && request.channel <= 14) || fiveGhz) {
+        wireless["band"] = std::string(fiveGhz ? "a" : "bg");
         wireless["channel"] = uint32_t(request.channel);
     }
     if (!security.empty()) {

@@ -27,7 +27,8 @@ struct NmLinkRequest {
 // route out; off, the access point runs with no address at all.
 struct NmHotspotRequest {
     std::string ssid; // raw bytes, 1 to 32
-    int channel = 0;  // 1 to 14 on 2.4 GHz; anything else is NetworkManager's choice
+    // 1 to 14 on 2.4 GHz, 36 to 48 on 5 GHz; anything else is NetworkManager's choice.
+    int channel = 0;
     // Open, WPA-PSK or WPA2-PSK, with its cipher and its key: the passphrase,
     // or the 32-byte key itself.
     LinkSuite suite = SuiteOpen;

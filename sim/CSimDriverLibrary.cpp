@@ -71,6 +71,12 @@ uint32_t CSimDriverLibrary::RT_GetSecuritySupport()
     return 0;
 }
 
+uint32_t CSimDriverLibrary::RT_GetBandSupport()
+{
+    // The stick is a 2.4 GHz adapter.
+    return 0;
+}
+
 bool CSimDriverLibrary::RT_Get_HW_PBCStatus()
 {
     auto w = world.Lock();

@@ -55,6 +55,8 @@
     X(bool, RT_IsRadioSystemWide, (), ())                                                            \
     /* the securities beyond the chip maker's it joins: Supports* bits */                            \
     X(uint32_t, RT_GetSecuritySupport, (), ())                                                       \
+    /* the bands beyond 2.4 GHz its access point runs on: SupportsAccessPoint* bits */                \
+    X(uint32_t, RT_GetBandSupport, (), ())                                                           \
     X(bool, RT_Get_HW_PBCStatus, (), ())                                                             \
     X(void, RT_Set_HW_PBCStatus, (), ())                                                             \
     X(void, RT_GetMacAddress, (MacAddressBuffer & mac), (mac))                                       \

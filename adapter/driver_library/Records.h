@@ -54,7 +54,9 @@ struct NetworkRecord {
     uint8_t quality;      // 0..100
     uint8_t channel;
     uint8_t privacy;
-    uint8_t reserved1[257];
+    // Beyond the chip maker's library: a WifiBand, which it leaves unstated (0).
+    uint8_t band;
+    uint8_t reserved1[256];
     uint32_t capability;  // 0x02: WPA or WPA2 announced
     uint32_t groupCiphers;
     uint32_t pairwiseCiphers; // 0x04 TKIP, 0x10 AES
@@ -69,6 +71,7 @@ static_assert(offsetof(NetworkRecord, bssid) == 34);
 static_assert(offsetof(NetworkRecord, quality) == 40);
 static_assert(offsetof(NetworkRecord, channel) == 41);
 static_assert(offsetof(NetworkRecord, privacy) == 42);
+static_assert(offsetof(NetworkRecord, band) == 43);
 static_assert(offsetof(NetworkRecord, capability) == 300);
 static_assert(offsetof(NetworkRecord, groupCiphers) == 304);
 static_assert(offsetof(NetworkRecord, pairwiseCiphers) == 308);
@@ -98,6 +101,8 @@ constexpr uint32_t KeyManagementEapSuiteB = 0x400;
 constexpr uint32_t SupportsSae = 0x1;
 constexpr uint32_t SupportsOwe = 0x2;
 constexpr uint32_t SupportsEnterprise = 0x4;
+// RT_GetBandSupport: the bands beyond 2.4 GHz the adapter's access point runs on.
+constexpr uint32_t SupportsAccessPoint5Ghz = 0x1;
 // mixedPreference: the pair a network offering both WPA-PSK and WPA2-PSK is joined with.
 constexpr uint32_t PreferWpa2Aes = 0x40;
 constexpr uint32_t PreferWpa2Tkip = 0x20;
@@ -130,7 +135,10 @@ struct VuvProfile {
     char passphrase[256];
     uint32_t passphraseLength;
     uint8_t pmk[32];
-    uint8_t reserved[604];
+    // Beyond the chip maker's library: the WifiBand of an access point's
+    // profile, 0 (unstated) for its 2.4 GHz and in every station profile.
+    uint8_t band;
+    uint8_t reserved[603];
     uint32_t mixedPreference;
 };
 static_assert(sizeof(VuvProfile) == 1088);
@@ -148,6 +156,7 @@ static_assert(offsetof(VuvProfile, keyManagement) == 184);
 static_assert(offsetof(VuvProfile, passphrase) == 188);
 static_assert(offsetof(VuvProfile, passphraseLength) == 444);
 static_assert(offsetof(VuvProfile, pmk) == 448);
+static_assert(offsetof(VuvProfile, band) == 480);
 static_assert(offsetof(VuvProfile, mixedPreference) == 1084);
 
 // VuvProfile.flags

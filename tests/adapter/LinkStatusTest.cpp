@@ -1,5 +1,6 @@
 #include "tests/adapter/AdapterFixture.h"
 #include "adapter/driver_library/ProfileSecurity.h"
+#include "adapter/driver_library/WifiBand.h"
 
 namespace {
 
@@ -176,6 +177,35 @@ TEST_F(LinkStatusTest, DetailsOfAConnectedNetwork)
     Link(library, DriverLinkNone, "", "");
     EXPECT_EQ(adapter->GetConnectionDetails(details), LinkDisconnected);
     EXPECT_EQ(details.quality, 0);
+}
+
+TEST_F(LinkStatusTest, TheLinkedAccessPointsChannelAndBandAsTheSurveyHeardThem)
+{
+    Link(library, DriverLinkStation, "Home", "192.168.1.5");
+    ConnectionDetails details;
+    adapter->GetConnectionDetails(details);
+    EXPECT_EQ(details.channel, 0); // not heard yet
+    EXPECT_EQ(details.band, BandUnknown);
+
+    // The same name on 2.4 GHz and, linked, on 5 GHz.
+    {
+        std::lock_guard lock(adapter->networksLock);
+        NetworkRecord& other = adapter->networks.records[0];
+        std::strcpy(other.ssid, "Home");
+        other.bssid[5] = 0x5f;
+        other.channel = 6;
+        other.band = Band24;
+        NetworkRecord& linked = adapter->networks.records[1];
+        std::strcpy(linked.ssid, "Home");
+        const uint8_t bssid[6] = {0x00, 0x1a, 0x2b, 0x3c, 0x4d, 0x5e};
+        std::memcpy(linked.bssid, bssid, 6);
+        linked.channel = 36;
+        linked.band = Band5;
+        adapter->networkCount = 2;
+    }
+    adapter->GetConnectionDetails(details);
+    EXPECT_EQ(details.channel, 36);
+    EXPECT_EQ(details.band, Band5);
 }
 
 } // namespace

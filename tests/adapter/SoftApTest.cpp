@@ -1,7 +1,9 @@
+#include <algorithm>
 #include <set>
 
 #include "adapter/KeyDerivation.h"
 #include "adapter/driver_library/CLinkSettings.h"
+#include "adapter/driver_library/WifiBand.h"
 #include "tests/adapter/StationFixture.h"
 #include "tests/support/CQuietSystem.h"
 
@@ -354,6 +356,46 @@ TEST_F(SoftApTest, NewSettingsAreStoredAndConfiguredOnTheirOwnWorker)
     EXPECT_EQ(memcmp(&stored, &adapter->softApProfile, sizeof stored), 0);
     clock.FastForwardBy(1s);
     EXPECT_EQ(library.apPassphrase, "garden-party");
+}
+
+TEST_F(SoftApTest, TheBandIsStoredWithTheProfileAndRunWhereTheAdapterCan)
+{
+    // A profile stored before the band was known reads as 2.4 GHz on channel 1.
+    VuvProfile old = Stored(KindWpa2Psk, "garden-party");
+    adapter->SaveProfile("APProfile", old);
+    NetworkDescription shown = {};
+    adapter->GetSoftApSettings(shown);
+    EXPECT_NE(shown.band, Band5);
+
+    NetworkDescription wanted = MakeDescription({.ssid = "Garden", .securityKind = 4, .passphrase = "garden-party"});
+    wanted.band = Band5;
+    adapter->ApplySoftApSettings(wanted);
+    VuvProfile stored = {};
+    ASSERT_TRUE(adapter->LoadProfile("APProfile", stored));
+    EXPECT_EQ(stored.band, Band5);
+    EXPECT_EQ(stored.channel, 36);
+    shown = {};
+    adapter->GetSoftApSettings(shown);
+    EXPECT_EQ(shown.band, Band5);
+    // Everything else is what 2.4 GHz stores.
+    VuvProfile same = stored;
+    same.band = 0;
+    same.channel = 1;
+    VuvProfile built = {};
+    adapter->BuildProfileFromDescription(wanted, built);
+    EXPECT_EQ(memcmp(&same, &built, sizeof same), 0);
+    clock.FastForwardBy(1s);
+
+    // Configured on channel 36 where the library runs 5 GHz, on 1 where it does not.
+    for (auto [support, channel] : {std::pair{SupportsAccessPoint5Ghz, "RT_SetChannel(36)"},
+                                    std::pair{0u, "RT_SetChannel(1)"}}) {
+        recorder.ClearCalls();
+        recorder.OverrideResult("RT_GetBandSupport", support);
+        library.polls = 0;
+        adapter->ConfigureSoftAp(stored);
+        const Lines calls = recorder.Calls();
+        EXPECT_NE(std::find(calls.begin(), calls.end(), channel), calls.end()) << support;
+    }
 }
 
 } // namespace

@@ -99,6 +99,12 @@ INSTANTIATE_TEST_SUITE_P(
                   "InvalidProperty", "802-11-wireless.ssid: SSID length is out of range <1-32> bytes"},
         Malformed{"SharedKeyWithWpa", [](Settings& s) { s["802-11-wireless-security"]["auth-alg"] = sdbus::Variant(std::string("shared")); },
                   "InvalidProperty", "802-11-wireless-security.auth-alg: 'shared' can only be used with 'key-mgmt=none' (WEP)"},
+        Malformed{"AChannelOfAnotherBand",
+                  [](Settings& s) {
+                      s["802-11-wireless"]["band"] = Text("bg");
+                      s["802-11-wireless"]["channel"] = sdbus::Variant(uint32_t(36));
+                  },
+                  "InvalidProperty", "802-11-wireless.channel: '36' is not a valid channel"},
         Malformed{"NoId", [](Settings& s) { s["connection"].erase("id"); }, "MissingProperty",
                   "connection.id: property is missing"},
         Malformed{"UnknownProperty", [](Settings& s) { s["802-11-wireless"]["colour"] = sdbus::Variant(std::string("blue")); },

@@ -84,11 +84,12 @@ CNmSettings Built(const std::string& ssid, const LinkSecurity& security, bool hi
 }
 
 // The access point's settings as the backend builds them.
-CNmSettings BuiltHotspot(const std::string& ssid, LinkSuite suite, const std::string& key, bool sharing = true)
+CNmSettings BuiltHotspot(const std::string& ssid, LinkSuite suite, const std::string& key, bool sharing = true,
+                         int channel = 1)
 {
     NmHotspotRequest request;
     request.ssid = ssid;
-    request.channel = 1;
+    request.channel = channel;
     request.suite = suite;
     request.cipher = suite == SuiteOpen ? 0 : CipherAes;
     if (key.size() == 64) {
@@ -261,6 +262,8 @@ TEST_F(NetworkManagerSettingsTest, TakesEverySettingsSetTheStationAndTheHotspotM
          {{"802-11-wireless", "mode", "ap"}, {"ipv4", "method", "shared"}}},
         {"the hotspot before sharing", BuiltHotspot("Zarnwell-1A2B3F", SuiteWpa2Psk, "K4R7Q2M9", false),
          {{"ipv4", "method", "disabled"}}},
+        {"the hotspot on 5 GHz", BuiltHotspot("Zarnwell-1A2B40", SuiteWpa2Psk, "K4R7Q2M9", true, 36),
+         {{"802-11-wireless", "band", "a"}, {"802-11-wireless", "channel", "36"}}},
     };
     for (const auto& row : rows) {
         SCOPED_TRACE(row.what);

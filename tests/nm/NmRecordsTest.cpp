@@ -4,6 +4,7 @@
 
 #include "adapter/CAdapterWirelessZadidar.h"
 #include "adapter/driver_library/ProfileSecurity.h"
+#include "adapter/driver_library/WifiBand.h"
 #include "nm/NmNames.h"
 #include "nm/NmRecords.h"
 
@@ -87,9 +88,24 @@ TEST(NmRecordsTest, EachAnnouncedSecurityBecomesTheKindTheListShows)
         EXPECT_EQ(record.bssid[5], 0x0A);
         EXPECT_EQ(record.quality, 77);
         EXPECT_EQ(record.channel, 6);
+        EXPECT_EQ(record.band, Band24);
         EXPECT_EQ(record.networkType, 1);
         // Nothing of what the buffer held before survives in the record.
         EXPECT_EQ(record.reserved1[0], 0);
+    }
+}
+
+TEST(NmRecordsTest, TheRecordCarriesTheBandBesideTheChannel)
+{
+    const std::pair<uint32_t, std::pair<int, int>> cases[] = {
+        {2412, {1, Band24}}, {5955, {1, Band6}}, {5180, {36, Band5}}, {3000, {0, BandUnknown}}};
+    for (const auto& [mhz, expected] : cases) {
+        NmAccessPoint point = Point(0, 0, 0);
+        point.frequency = mhz;
+        NetworkRecord record{};
+        ASSERT_TRUE(FillNetworkRecord(point, record));
+        EXPECT_EQ(record.channel, expected.first) << mhz;
+        EXPECT_EQ(record.band, expected.second) << mhz;
     }
 }
 
@@ -99,14 +115,6 @@ TEST(NmRecordsTest, AdHocNetworksAreListedAndTheAccessPointModeIsNot)
     ASSERT_TRUE(FillNetworkRecord(Point(0, 0, 0, nm::ModeAdhoc), record));
     EXPECT_EQ(record.networkType, 0);
     EXPECT_FALSE(FillNetworkRecord(Point(0, 0, 0, nm::ModeAccessPoint), record));
-}
-
-TEST(NmRecordsTest, ChannelsOfTheThreeBands)
-{
-    const std::pair<uint32_t, int> cases[] = {{2412, 1},  {2472, 13}, {2484, 14}, {5180, 36},
-                                              {5825, 165}, {5955, 1},  {0, 0},     {3000, 0}};
-    for (auto [frequency, channel] : cases)
-        EXPECT_EQ(ChannelOf(frequency), channel) << frequency;
 }
 
 TEST(NmRecordsTest, ALinkMadeElsewhereReportsTheSecurityItsAccessPointAnnounces)

@@ -100,6 +100,28 @@ EapSettings Peap()
     return eap;
 }
 
+TEST(NmSettingsTest, TheHotspotsChannelGoesWithItsBand)
+{
+    const struct {
+        int channel;
+        const char* band;
+        const char* shown; // the channel as the settings carry it
+    } cases[] = {
+        {1, "bg", "1"},        {14, "bg", "14"},      {36, "a", "36"},       {48, "a", "48"},
+        // Neither radar channels nor the ones between are asked for: NetworkManager chooses.
+        {52, "(none)", "(none)"}, {38, "(none)", "(none)"}, {0, "(none)", "(none)"}, {15, "(none)", "(none)"},
+    };
+    for (const auto& c : cases) {
+        NmHotspotRequest request;
+        request.ssid = "Zarnwell-1A2B3C";
+        request.channel = c.channel;
+        NmSettings settings;
+        ASSERT_TRUE(HotspotSettings(request, "alice", settings));
+        EXPECT_EQ(SettingText(settings, "802-11-wireless", "band"), c.band) << c.channel;
+        EXPECT_EQ(SettingText(settings, "802-11-wireless", "channel"), c.shown) << c.channel;
+    }
+}
+
 TEST(NmSettingsTest, TodaysSecuritiesBecomeTheSettingsNetworkManagerJoinsThemWith)
 {
     NmSettings settings;

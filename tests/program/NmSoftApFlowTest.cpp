@@ -1,5 +1,6 @@
 #include <sdbus-c++/sdbus-c++.h>
 
+#include "adapter/driver_library/WifiBand.h"
 #include "platform/CodePage.h"
 #include "tests/program/SoftApFlowFixture.h"
 
@@ -13,10 +14,11 @@ namespace {
 
 // The USB stick, with or without an access-point mode, and the PC's Ethernet
 // holding its route out, or no way out at all.
-std::string World(bool accessPointMode = true, bool routeOut = true)
+std::string World(bool accessPointMode = true, bool routeOut = true, const char* bands = R"(["2.4", "5"])")
 {
     std::string world = R"({"wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u",
-        "mac": "00:c0:ca:11:22:33", "usb": true, "ap": )" + std::string(accessPointMode ? "true" : "false") + "}]";
+        "mac": "00:c0:ca:11:22:33", "usb": true, "ap": )" + std::string(accessPointMode ? "true" : "false") +
+                        R"(, "bands": )" + bands + "}]";
     if (routeOut)
         world += R"(, "ethernet_devices": [{"interface": "enp3s0", "mac": "52:54:00:12:34:56", "carrier": true,
             "address": "10.0.2.15/24", "gateway": "10.0.2.2"}])";
@@ -126,6 +128,62 @@ TEST_F(NmSoftApFlowTest, AShiftActivatesTheHotspotOnceAndANewPasswordOnceMore)
                      EXPECT_EQ(activations(), 2);
                      End();
                  });
+        });
+    });
+    Run();
+}
+
+// An adapter with an access-point mode and a 5 GHz radio offers the band; on
+// 5 GHz NetworkManager is asked for its band "a" on channel 36, and phones
+// join and lease as on 2.4 GHz.
+TEST_F(NmSoftApFlowTest, OnFiveGhzTheHotspotIsAskedForWithNetworkManagersBand)
+{
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            ASSERT_TRUE(ShowsSuccess());
+            EXPECT_EQ(HotspotSettings()["802-11-wireless"]["band"].get<std::string>(), "bg");
+            EXPECT_TRUE(Editor().bandLabel.IsVisible());
+            EXPECT_EQ(Editor().bandValue.Text(), u"2.4 GHz");
+            driver->Click(Editor().changeButton);
+            ASSERT_TRUE(Editor().bandList.IsVisible());
+            driver->Choose(Editor().bandList, 1);
+            driver->Click(Editor().changeButton);
+            EXPECT_EQ(Editor().bandValue.Text(), u"5 GHz");
+            When(1s, [&] { return HotspotActive() && !HotspotSettings().empty() &&
+                                  HotspotSettings()["802-11-wireless"]["band"].get<std::string>() == "a"; },
+                 [&] {
+                     EXPECT_EQ(HotspotSettings()["802-11-wireless"]["channel"].get<uint32_t>(), 36u);
+                     EXPECT_EQ(Join("AA:BB:CC:00:00:01", "pixel", Passphrase()).rfind("192.168.159.", 0), 0u);
+                     VuvProfile stored{};
+                     ASSERT_TRUE(Adapter().LoadProfile("APProfile", stored));
+                     EXPECT_EQ(stored.band, Band5);
+                     // Shown again, the page reads the band stored.
+                     Editor().LoadSettings();
+                     EXPECT_EQ(Editor().bandValue.Text(), u"5 GHz");
+                     End();
+                 });
+        });
+    });
+    Run();
+}
+
+// A 2.4 GHz radio offers no choice: the page is the written one.
+class NmSoftApOneBandTest : public NmSoftApFlowTest {
+protected:
+    NmSoftApOneBandTest() : NmSoftApFlowTest(World(true, true, R"(["2.4"])")) {}
+};
+
+TEST_F(NmSoftApOneBandTest, NoBandIsOffered)
+{
+    At(16000ms, [&] {
+        ShiftToSoftAp();
+        When(1ms, [&] { return !ShiftRunning(); }, [&] {
+            ASSERT_TRUE(ShowsSuccess());
+            EXPECT_FALSE(Editor().bandLabel.IsVisible());
+            driver->Click(Editor().changeButton);
+            EXPECT_FALSE(Editor().bandList.IsVisible());
+            End();
         });
     });
     Run();

@@ -890,3 +890,77 @@ TEST_F(NmStationNulNameTest, ANameCutAtANulByteIsRefusedNotJoinedAsAnother)
 }
 
 } // namespace
+
+namespace {
+
+// A dual-band router under one name, a 6 GHz network on its channel 1, and a
+// 2.4 GHz one on channel 1.
+inline const char* const ThreeBandsWorld = R"({
+  "wifi_devices": [{"interface": "wlx00c0ca112233", "driver": "kav8812u", "mac": "00:c0:ca:11:22:33", "usb": true}],
+  "access_points": [
+    {"ssid": "Lindqvist Home", "bssid": "02:00:00:00:00:01", "strength": 60, "frequency": 2437,
+     "security": "wpa2-psk", "passphrase": "correct horse battery", "network": "192.168.1.0/24",
+     "lease": "192.168.1.23"},
+    {"ssid": "Lindqvist Home", "bssid": "02:00:00:00:00:11", "strength": 85, "frequency": 5180,
+     "security": "wpa2-psk", "passphrase": "correct horse battery", "network": "192.168.1.0/24",
+     "lease": "192.168.1.23"},
+    {"ssid": "Attic 6E", "bssid": "02:00:00:00:00:16", "strength": 70, "frequency": 5955, "security": "sae",
+     "passphrase": "attic six e"},
+    {"ssid": "Cafe Amsel Guest", "bssid": "02:00:00:00:00:04", "strength": 50, "frequency": 2412}
+  ]})";
+
+class NmStationBandsTest : public NmStationFlowTest {
+protected:
+    NmStationBandsTest() : NmStationFlowTest(ThreeBandsWorld) {}
+    std::u16string Badge(const std::string& ssid)
+    {
+        return Panel().networkGrid.GetCell(RowOf(Panel().networkGrid, ssid), nameColumn)->badge;
+    }
+};
+
+TEST_F(NmStationBandsTest, TheListMarksTheBandsAndOneNameIsOneRowJoinedWhereTheDetailsSay)
+{
+    At(15002ms, [&] {
+        CGridCtrl& grid = Panel().networkGrid;
+        // By signal, one row a name: the dual-band router's strongest stands for it.
+        ASSERT_EQ(grid.RowCount(), 4);
+        EXPECT_EQ(grid.GetCell(1, nameColumn)->text, u"Lindqvist Home");
+        EXPECT_EQ(grid.GetCell(2, nameColumn)->text, u"Attic 6E");
+        EXPECT_EQ(grid.GetCell(3, nameColumn)->text, u"Cafe Amsel Guest");
+        EXPECT_EQ(Badge("Lindqvist Home"), u"2.4/5 GHz");
+        EXPECT_EQ(Badge("Attic 6E"), u"6 GHz");
+        EXPECT_EQ(Badge("Cafe Amsel Guest"), u"");
+        EXPECT_EQ(grid.AccessibleItemName(0), u"Lindqvist Home, 2.4/5 GHz, signal 3 of 3, secured");
+    });
+    At(16000ms, [&] {
+        // 6 GHz's channel 1 is never 2.4 GHz's.
+        WhenOpen<CModeConnectDlg>(500ms, [&](CModeConnectDlg* details) {
+            EXPECT_EQ(details->channel.text, u"1 (6 GHz)");
+            driver->Click(details->closeButton);
+        });
+        ClickNetwork("Attic 6E", infoColumn);
+    });
+    At(18000ms, [&] {
+        WhenOpen<CModeConnectDlg>(500ms, [&](CModeConnectDlg* details) {
+            EXPECT_EQ(details->channel.text, u"1 (2.4 GHz)");
+            driver->Click(details->closeButton);
+        });
+        ClickNetwork("Cafe Amsel Guest", infoColumn);
+    });
+    At(20000ms, [&] { JoinWithKey("Lindqvist Home", u"correct horse battery"); });
+    At(60000ms, [&] {
+        ASSERT_EQ(Link(), LinkConnected);
+        // The other access point of the name is the same network: no row of its own.
+        EXPECT_EQ(RowOf(Panel().networkGrid, "Lindqvist Home"), -1);
+        EXPECT_EQ(Panel().connectedGrid.GetCell(1, nameColumn)->badge, u"5 GHz");
+        WhenOpen<CModeDisconnectDlg>(500ms, [&](CModeDisconnectDlg* details) {
+            EXPECT_EQ(details->channel.text, u"36 (5 GHz)");
+            driver->Click(details->closeButton);
+        });
+        ClickCell(Panel().connectedGrid, 1, nameColumn);
+    });
+    End(62000ms);
+    Run();
+}
+
+} // namespace

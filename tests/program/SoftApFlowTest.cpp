@@ -337,11 +337,14 @@ TEST_F(SoftApSettingsTest, ANewPasswordReconfiguresTheAccessPointTheOldPhoneDrop
         EXPECT_EQ(Editor().securityValue.Text(), u"WPA-PSK");
         EXPECT_EQ(Editor().passwordValue.Text(), Utf8ToUtf16(Passphrase()));
         EXPECT_FALSE(Editor().ssidEdit.IsVisible());
+        // The stick's 2.4 GHz is no choice: the written three rows alone.
+        EXPECT_FALSE(Editor().bandLabel.IsVisible());
         AddPhone("Old", Passphrase());
         When(1ms, [&] { return PhoneState("Old") == PhoneJoined; }, [&] {
             driver->Click(Editor().changeButton);
             EXPECT_TRUE(Editor().editMode);
             EXPECT_TRUE(Editor().ssidEdit.IsVisible());
+            EXPECT_FALSE(Editor().bandList.IsVisible());
             EXPECT_TRUE(Editor().cancelButton.IsVisible());
             EXPECT_EQ(Editor().changeButton.Text(), u"OK");
             Retype(Editor().ssidEdit, u"Kavlo Lounge");
@@ -360,6 +363,7 @@ TEST_F(SoftApSettingsTest, ANewPasswordReconfiguresTheAccessPointTheOldPhoneDrop
                 SimStatus status = machine.world.Status();
                 EXPECT_EQ(status.softApSsid, "Kavlo Lounge");
                 EXPECT_EQ(status.softApSecurity, SecurityWpa2Psk);
+                EXPECT_EQ(status.softApChannel, 1);
                 When(1ms, [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, [&] {
                     // Shown again, the editor reads what the adapter stored.
                     Editor().LoadSettings();

@@ -15,6 +15,10 @@ namespace {
 constexpr int HwsimCmdNewRadio = 4;
 constexpr int HwsimCmdDelRadio = 5;
 constexpr int HwsimAttrRadioId = 10;
+constexpr int HwsimAttrRegCustomReg = 12;
+// hwsim_world_regdom_custom_01: 2.4 GHz, and 5150 to 5250 MHz with no
+// initiating-radiation limit.
+constexpr uint32_t HwsimRegdomFiveGhz = 0;
 constexpr int HwsimAttrDestroyRadioOnClose = 16;
 constexpr int HwsimAttrRadioName = 17;
 
@@ -55,7 +59,7 @@ CHwsimRadios::~CHwsimRadios()
     nl_socket_free(socket);
 }
 
-int CHwsimRadios::Command(int command, int radioId, const std::string& phy)
+int CHwsimRadios::Command(int command, int radioId, const std::string& phy, bool fiveGhz)
 {
     nl_msg* message = nlmsg_alloc();
     genlmsg_put(message, NL_AUTO_PORT, NL_AUTO_SEQ, family, 0, NLM_F_ACK, uint8_t(command), 1);
@@ -65,6 +69,8 @@ int CHwsimRadios::Command(int command, int radioId, const std::string& phy)
         nla_put_string(message, HwsimAttrRadioName, phy.c_str());
     if (command == HwsimCmdNewRadio)
         nla_put_flag(message, HwsimAttrDestroyRadioOnClose);
+    if (fiveGhz)
+        nla_put_u32(message, HwsimAttrRegCustomReg, HwsimRegdomFiveGhz);
     int result = -1;
     nl_cb* callbacks = nl_cb_alloc(NL_CB_DEFAULT);
     nl_cb_err(callbacks, NL_CB_CUSTOM, KeepError, &result);
@@ -76,10 +82,10 @@ int CHwsimRadios::Command(int command, int radioId, const std::string& phy)
     return result;
 }
 
-CHwsimRadios::Radio CHwsimRadios::Add(const std::string& phy)
+CHwsimRadios::Radio CHwsimRadios::Add(const std::string& phy, bool fiveGhz)
 {
     Radio radio;
-    radio.id = Command(HwsimCmdNewRadio, -1, phy);
+    radio.id = Command(HwsimCmdNewRadio, -1, phy, fiveGhz);
     if (radio.id < 0)
         throw std::runtime_error("radios: the kernel made no radio " + phy);
     radio.phy = phy;

@@ -22,11 +22,14 @@ public:
     CHwsimRadios(const CHwsimRadios&) = delete;
     CHwsimRadios& operator=(const CHwsimRadios&) = delete;
 
-    Radio Add(const std::string& phy);
+    // `fiveGhz`: the radio follows mac80211_hwsim's own regulatory domain,
+    // which lets an access point start on 5 GHz's channels 36 to 48 with no
+    // regulatory database loaded; otherwise the kernel's world domain rules it.
+    Radio Add(const std::string& phy, bool fiveGhz = false);
     void Remove(const Radio& radio);
 
 private:
-    int Command(int command, int radioId, const std::string& phy);
+    int Command(int command, int radioId, const std::string& phy, bool fiveGhz = false);
 
     nl_sock* socket = nullptr;
     int family = -1;

@@ -45,8 +45,8 @@ std::string Tail(const std::string& text, size_t size = 4000)
 
 } // namespace
 
-CRadioPc::CRadioPc(CNetworkLab& lab, CHwsimRadios& radios)
-    : lab(lab), radios(radios), stick(radios.Add("pc")), bus(SystemBus), folder(lab.File("pc"))
+CRadioPc::CRadioPc(CNetworkLab& lab, CHwsimRadios& radios, bool fiveGhzStick)
+    : lab(lab), radios(radios), stick(radios.Add("pc", fiveGhzStick)), bus(SystemBus), folder(lab.File("pc"))
 {
     std::error_code error;
     for (const char* state : StateFolders)

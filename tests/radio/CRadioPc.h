@@ -22,7 +22,8 @@ class CNetworkLab;
 // is made in the lab's folder, so each test meets a PC of its own.
 class CRadioPc {
 public:
-    CRadioPc(CNetworkLab& lab, CHwsimRadios& radios);
+    // `fiveGhzStick`: its stick runs an access point on 5 GHz too (CHwsimRadios::Add).
+    CRadioPc(CNetworkLab& lab, CHwsimRadios& radios, bool fiveGhzStick = false);
     ~CRadioPc();
     CRadioPc(const CRadioPc&) = delete;
     CRadioPc& operator=(const CRadioPc&) = delete;

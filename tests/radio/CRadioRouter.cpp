@@ -81,7 +81,7 @@ void WriteEapUsers(std::ostream& file, const CRadioNetwork& network)
 
 CRadioRouter::CRadioRouter(CNetworkLab& lab, CHwsimRadios& radios, const std::string& role,
                            const CRadioNetwork& network)
-    : lab(lab), radio(radios.Add(role)), role(role), controlFolder(lab.File(role + "-hostapd"))
+    : lab(lab), radio(radios.Add(role, network.fiveGhz)), role(role), controlFolder(lab.File(role + "-hostapd"))
 {
     const CLabNamespace& space = lab.AddNamespace(role);
     CLabCommandResult moved = lab.Run(nullptr, {FindSystemProgram("iw"), "phy", radio.phy, "set", "netns", "name",
@@ -105,9 +105,8 @@ CRadioRouter::CRadioRouter(CNetworkLab& lab, CHwsimRadios& radios, const std::st
             "ctrl_interface=" << controlFolder << "\n"
             "logger_stdout=-1\n"
             "logger_stdout_level=1\n"
-            "hw_mode=g\n"
-            "channel=6\n"
-            "ssid=" << network.ssid << "\n"
+         << (network.fiveGhz ? "hw_mode=a\nchannel=36\ncountry_code=US\nieee80211d=1\n" : "hw_mode=g\nchannel=6\n")
+         << "ssid=" << network.ssid << "\n"
          << (network.hidden ? "ignore_broadcast_ssid=1\n" : "");
     WriteSecurity(file, network);
     if (network.wps || network.security == RadioWpa2Enterprise || network.security == RadioWpa3Enterprise) {

@@ -58,6 +58,7 @@ struct CRadioNetwork {
     std::string subnet = "192.168.1"; // the router is .1 and hands out .23 to .50
     bool dhcp = true;                 // false: its DHCP server is down, no address comes
     const CLabCertificates* certificates = nullptr; // the enterprise router's server side
+    bool fiveGhz = false; // on 5 GHz's channel 36 (hw_mode a), with its country's code, not 2.4 GHz's 6
 };
 
 // A router: a radio of its own in a namespace of its own, hostapd on it with

@@ -30,10 +30,14 @@ inline bool InsideRadioLab()
 // The air, the namespaces and the PC, made before the program so that
 // NetworkManager answers when the program starts.
 struct CRadioLabParts {
+    // A suite whose PC's stick runs an access point on 5 GHz too sets this
+    // in its SetUpTestSuite, and clears it in its TearDownTestSuite.
+    static inline bool fiveGhzStick = false;
+
     bool inside = InsideRadioLab();
     CNetworkLab lab;
     CHwsimRadios radios;
-    CRadioPc pc{lab, radios};
+    CRadioPc pc{lab, radios, fiveGhzStick};
 };
 
 // The whole program on the radio lab's PC, in real time, driven with the

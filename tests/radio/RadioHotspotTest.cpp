@@ -95,6 +95,8 @@ TEST_F(RadioHotspotTest, PhonesWithTheKeyJoinLeaseAndGoOutThroughThePcAndTheList
                 EXPECT_EQ(pc.ConnectionSetting("Zarnwell access point", "802-11-wireless.ssid"), ssid);
                 // Brought up once: a second activation would drop every phone joined.
                 EXPECT_EQ(pc.Activations("Zarnwell access point"), 1);
+                // In the world regulatory domain the stick may only listen on 5 GHz: no band is offered.
+                EXPECT_FALSE(Editor().bandLabel.IsVisible());
                 joined = JoinPhone(phone, ssid, Passphrase());
                 refused = JoinPhone(stranger, ssid, "not-the-password");
                 When("both phones", [&] { return Ready(joined) && Ready(refused); }, 240s, [&] {
@@ -117,6 +119,53 @@ TEST_F(RadioHotspotTest, PhonesWithTheKeyJoinLeaseAndGoOutThroughThePcAndTheList
                          },
                          [&] { return Utf16ToUtf8(Panel().countText.Text()); });
                 });
+            });
+        });
+    });
+    Run();
+}
+
+// The hotspot on 5 GHz, where the PC's stick runs an access point there: the
+// band chosen in the settings, NetworkManager asked for band "a" on channel
+// 36, and a phone that joins and leases an address from it.
+class RadioFiveGhzHotspotTest : public RadioHotspotTest {
+protected:
+    static void SetUpTestSuite() { CRadioLabParts::fiveGhzStick = true; }
+    static void TearDownTestSuite() { CRadioLabParts::fiveGhzStick = false; }
+};
+
+TEST_F(RadioFiveGhzHotspotTest, APhoneJoinsAndLeasesOnFiveGhz)
+{
+    pc.AddUplink();
+    CRadioPhone phone(lab, radios, "phone");
+    std::future<Joined> joined;
+    At(0ms, [&] {
+        auto tabAtHand = [&] { return window->softApTabButton.IsVisible() && window->softApTabButton.IsEnabled(); };
+        When("the SoftAP tab", tabAtHand, 60s, [&] {
+            ShiftToSoftAp();
+            When("the shift's end", [&] { return !ShiftRunning(); }, 240s, [&] {
+                ASSERT_TRUE(ShowsSuccess()) << Utf16ToUtf8(Panel().resultText.Text());
+                ASSERT_TRUE(Editor().bandLabel.IsVisible()) << "NetworkManager tells a 5 GHz radio with an AP mode";
+                driver->Click(Editor().changeButton);
+                driver->Choose(Editor().bandList, 1);
+                driver->Click(Editor().changeButton);
+                When("the hotspot on 5 GHz",
+                     [&] { return pc.ConnectionSetting("Zarnwell access point", "802-11-wireless.band") == "a" &&
+                                  pc.Activations("Zarnwell access point") == 2; },
+                     120s, [&] {
+                         EXPECT_EQ(pc.ConnectionSetting("Zarnwell access point", "802-11-wireless.channel"), "36");
+                         joined = JoinPhone(phone, Adapter().SoftApProfile().ssid, Passphrase());
+                         When("the phone", [&] { return Ready(joined); }, 240s, [&] {
+                             const Joined phoneJoined = joined.get();
+                             EXPECT_EQ(phoneJoined.address.rfind("192.168.159.", 0), 0u) << phoneJoined.address;
+                             EXPECT_TRUE(phoneJoined.reachedUplink);
+                             When("the phone counted",
+                                  [&] { return Panel().countText.Text() == u"Current Connection: 1"; }, 60s,
+                                  [&] { ShiftBackToStation(); },
+                                  [&] { return Utf16ToUtf8(Panel().countText.Text()); });
+                         });
+                     },
+                     [&] { return pc.ConnectionSetting("Zarnwell access point", "802-11-wireless.band"); });
             });
         });
     });

@@ -188,9 +188,10 @@ TEST_F(ShippedLanguagesTest, ChineseValuesKeepTheirFormatsAndAreNotEnglish)
             found.push_back(m->str());
         return found;
     };
-    // Names of protocols and ciphers, the address and the contact stay as they are.
-    const std::set<std::u16string> kept = {u"AES", u"TKIP", u"WEP", u"WPA-PSK", u"WPA/WPA2-PSK",
-                                           u"WPA2-PSK", u"WPA3-SAE", u"WPS", u"WiFi", u"buy url", u"Phone"};
+    // Names of protocols and ciphers, the bands' frequencies, the address and the contact stay as they are.
+    const std::set<std::u16string> kept = {u"AES",     u"TKIP",    u"WEP",     u"WPA-PSK", u"WPA/WPA2-PSK",
+                                           u"WPA2-PSK", u"WPA3-SAE", u"WPS",    u"WiFi",    u"2.4 GHz",
+                                           u"5 GHz",   u"buy url", u"Phone"};
     for (const std::u16string& key : chinese.Keys(u"ProgramOutStr")) {
         std::string english = Narrow(key);
         std::string value = Narrow(chinese.GetString(u"ProgramOutStr", key, u"", 1023));

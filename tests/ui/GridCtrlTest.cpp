@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "ui/controls/CGridCtrl.h"
 #include "ui/framework/CDesktop.h"
 #include "ui/shared/CTDialog.h"
@@ -340,6 +342,42 @@ TEST_F(GridCtrlTest, ACutTextStopsAtItsColumnEdgeAndShowsWholeInATip)
     driver->MoveMouse(list, Cell(list, 1, 3));
     driver->RunFor(1000ms);
     EXPECT_EQ(list.titleTip.Shown(), u"");
+}
+
+// A badge sits at the end of its cell, in a frame of its own; a long name
+// stops before it and shows whole in the tip.
+TEST_F(GridCtrlTest, ABadgeEndsItsCellAndALongNameStopsBeforeIt)
+{
+    const std::u16string longName = u"A network whose name is far too long for the column of names";
+    const Colour frame = Rgb(0, 0, 255);
+    panel.Fill(2);
+    list.badgeColour = frame;
+    list.SetItemText(1, 2, longName);
+    list.SetItemBadge(1, 2, u"5 GHz");
+    list.SetItemBadge(2, 2, u"6 GHz");
+    driver->RunFor(0ms);
+    CSurface shown = list.Grab();
+    // The frame's columns in row 1.
+    int left = ColumnX(3);
+    int right = 0;
+    for (int x = 0; x < ColumnX(6); ++x)
+        if (shown.PixelColour(x, rowHeight / 2) == frame) {
+            left = std::min(left, x);
+            right = std::max(right, x);
+        }
+    ASSERT_LT(left, right) << "the badge is drawn";
+    EXPECT_GT(left, ColumnX(2) + widths[2] / 2) << "at the end of the name's cell";
+    EXPECT_EQ(right, ColumnX(3) - CGridCtrl::cellMargin - 1);
+    // The name stops a margin before the frame.
+    const CRect gap{left - CGridCtrl::cellMargin, 0, CGridCtrl::cellMargin, rowHeight - 1};
+    EXPECT_EQ(shown.CountColour(gap, white), gap.width * gap.height) << "the name stops before the badge";
+
+    driver->MoveMouse(list, Cell(list, 1, 2));
+    driver->RunFor(500ms);
+    EXPECT_EQ(list.titleTip.Shown(), longName);
+    driver->MoveMouse(list, Cell(list, 2, 2));
+    driver->RunFor(1000ms);
+    EXPECT_EQ(list.titleTip.Shown(), u"") << "a short name beside a badge has no tip";
 }
 
 } // namespace

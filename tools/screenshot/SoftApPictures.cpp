@@ -1,5 +1,6 @@
 #include "SoftApPictures.h"
 
+#include "adapter/driver_library/CRecordingDriverLibrary.h"
 #include "shell/CApplicationApp.h"
 #include "sim/CSimWorld.h"
 #include "ui/CApplicationDlg.h"
@@ -36,6 +37,7 @@ void AddPhone(CSimWorld& world, const std::string& name, const std::string& pass
 } // namespace
 
 void PhotographSoftApWindows(CUiDriver& driver, CApplicationDlg& window, CSimWorld& world,
+                             CRecordingDriverLibrary& library,
                              const std::function<void(CWindow&, const std::string&)>& save)
 {
     CChangeDlg& panel = window.softApPanel;
@@ -69,6 +71,19 @@ void PhotographSoftApWindows(CUiDriver& driver, CApplicationDlg& window, CSimWor
     driver.RunFor(300ms);
     save(window, "softap-settings-hidden");
     driver.Click(editor.showButton);
+
+    // An adapter that runs its access point on 5 GHz too offers the band.
+    library.OverrideResult("RT_GetBandSupport", SupportsAccessPoint5Ghz);
+    editor.LoadSettings();
+    driver.RunFor(300ms);
+    save(window, "softap-settings-band");
+    driver.Click(editor.changeButton);
+    driver.Choose(editor.bandList, 1);
+    driver.RunFor(300ms);
+    save(window, "softap-settings-band-edit");
+    driver.Click(editor.cancelButton);
+    library.ClearOverrides();
+    editor.LoadSettings();
 
     CChangeWifiHelpDlg help(&window);
     modal(help, "softap-phone-help");

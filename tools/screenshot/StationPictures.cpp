@@ -6,6 +6,7 @@
 #include <fstream>
 
 #include "adapter/driver_library/CRecordingDriverLibrary.h"
+#include "adapter/driver_library/WifiBand.h"
 #include "shell/CApplicationApp.h"
 #include "ui/CApplicationDlg.h"
 #include "ui/controls/CGridCtrl.h"
@@ -173,6 +174,22 @@ void PhotographStationWindows(CUiDriver& driver, CApplicationDlg& window, CRecor
     const NetworkRecord home = panel.scanSnapshot.records[0];
     CModeConnectDlg details(panel.MakeNetworkSummary(0), &window);
     modal(details, "station-network-details", nullptr);
+
+    // The list as it marks the bands NetworkManager tells: the first network
+    // on 5 GHz, the second on 6 GHz, the others on 2.4 GHz.
+    const SurveyBuffer heard = panel.scanSnapshot;
+    for (int i = 0; i < panel.snapshotCount; ++i)
+        panel.scanSnapshot.records[i].band = Band24;
+    panel.scanSnapshot.records[0].band = Band5;
+    panel.scanSnapshot.records[0].channel = 36;
+    panel.scanSnapshot.records[1].band = Band6;
+    panel.scanSnapshot.records[1].channel = 5;
+    panel.BuildNetworkRows(nullptr);
+    save(window, "station-list-bands");
+    CModeConnectDlg bandDetails(panel.MakeNetworkSummary(0), &window);
+    modal(bandDetails, "station-network-details-band", nullptr);
+    panel.scanSnapshot = heard;
+    panel.BuildNetworkRows(nullptr);
     CModeConnectAckDlg ask(u"Cafe Amsel Guest", false, &window);
     modal(ask, "station-connect-open", nullptr);
     CModeConnectAckDlg askAgain(u"Cafe Amsel Guest", true, &window);

@@ -295,7 +295,7 @@ int main(int argc, char** argv)
         driver.RunFor(5s);
         PhotographWpsWindows(driver, window, machine.world,
                              [&](CWindow& shown, const std::string& name) { Save(driver, shown, name); });
-        PhotographSoftApWindows(driver, window, machine.world,
+        PhotographSoftApWindows(driver, window, machine.world, library,
                                 [&](CWindow& shown, const std::string& name) { Save(driver, shown, name); });
     }
     clock.Leave();

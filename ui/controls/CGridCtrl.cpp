@@ -151,6 +151,14 @@ void CGridCtrl::SetItemFormat(int row, int column, int format)
     }
 }
 
+void CGridCtrl::SetItemBadge(int row, int column, std::u16string_view badge)
+{
+    if (Cell* cell = At(row, column)) {
+        cell->badge = badge;
+        Invalidate();
+    }
+}
+
 int CGridCtrl::FixedHeight() const
 {
     int height = 0;
@@ -246,6 +254,8 @@ std::u16string CGridCtrl::CutText(const CCellId& id) const
         room -= imageList->ImageSize().width + cellMargin;
     CSurface scratch(1, 1, 0);
     CPainter measure(scratch);
+    if (const int badge = BadgeRect(*cell, {0, 0, ColumnWidth(id.column), RowHeight(id.row)}).width)
+        room -= badge + cellMargin;
     measure.SetFont(cell->font);
     return measure.TextWidth(cell->text) > room ? cell->text : std::u16string();
 }
@@ -386,9 +396,19 @@ void CGridCtrl::PaintCell(CPainter& painter, const Cell& cell, const CRect& area
         painter.ClearClip();
         textLeft += icon.width + cellMargin;
     }
+    const CRect badge = BadgeRect(cell, area);
+    if (badge.width > 0) {
+        // Corners cut by a pixel, as a small rounded frame.
+        painter.FillRect({badge.x + 1, badge.y, badge.width - 2, badge.height}, badgeColour);
+        painter.FillRect({badge.x, badge.y + 1, badge.width, badge.height - 2}, badgeColour);
+        painter.SetFont(badgeFont);
+        painter.DrawText(badge.x + cellMargin, badge.y + (badge.height - painter.LineHeight()) / 2, cell.badge,
+                         badgeTextColour);
+    }
+    const int textRight = badge.width > 0 ? badge.x : area.Right();
     if (!cell.text.empty()) {
         painter.SetFont(cell.font);
-        const int room = area.Right() - cellMargin - textLeft;
+        const int room = textRight - cellMargin - textLeft;
         const int width = painter.TextWidth(cell.text);
         int x = textLeft;
         if (width < room && (cell.format & FormatCentre))
@@ -396,7 +416,7 @@ void CGridCtrl::PaintCell(CPainter& painter, const Cell& cell, const CRect& area
         else if (width < room && (cell.format & FormatRight))
             x += room - width;
         const int y = cell.format & FormatVCentre ? area.y + (area.height - painter.LineHeight()) / 2 : area.y;
-        painter.SetClip({area.x, area.y, area.Right() - cellMargin - area.x, area.height});
+        painter.SetClip({area.x, area.y, textRight - cellMargin - area.x, area.height});
         painter.DrawText(x, y, cell.text, cell.textColour);
         painter.ClearClip();
     }
@@ -404,4 +424,16 @@ void CGridCtrl::PaintCell(CPainter& painter, const Cell& cell, const CRect& area
         painter.FillRect({area.x, area.Bottom() - 1, area.width, 1}, lineColour);
     if (gridLines == GridLinesVertical || gridLines == GridLinesBoth)
         painter.FillRect({area.Right() - 1, area.y, 1, area.height}, lineColour);
+}
+
+CRect CGridCtrl::BadgeRect(const Cell& cell, const CRect& area) const
+{
+    if (cell.badge.empty())
+        return {};
+    CSurface scratch(1, 1, 0);
+    CPainter measure(scratch);
+    measure.SetFont(badgeFont);
+    const int width = measure.TextWidth(cell.badge) + 2 * cellMargin;
+    const int height = measure.LineHeight() + 2;
+    return {area.Right() - cellMargin - width, area.y + (area.height - height) / 2, width, height};
 }

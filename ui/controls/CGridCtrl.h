@@ -49,6 +49,9 @@ public:
         Colour textColour = 0;
         Colour backColour = Rgb(255, 255, 255);
         int format = FormatLeft;
+        // A short tag at the cell's right end, in a frame of its own; the
+        // text gives it room.
+        std::u16string badge;
     };
 
     CGridCtrl()
@@ -82,6 +85,7 @@ public:
     void SetItemFgColour(int row, int column, Colour colour);
     void SetItemBkColour(int row, int column, Colour colour);
     void SetItemFormat(int row, int column, int format);
+    void SetItemBadge(int row, int column, std::u16string_view badge);
 
     // What a screen reader says of a data row; without it, the texts of its
     // cells one after the other.
@@ -108,6 +112,10 @@ public:
     // colours; none leaves every row as it is.
     std::optional<Colour> hoverColour;
     std::set<int> handColumns;
+    // How badges look.
+    CFont badgeFont;
+    Colour badgeColour = Rgb(0, 120, 215);
+    Colour badgeTextColour = Rgb(255, 255, 255);
     const CImageList* imageList = nullptr;
     // A button-down on a data cell selects it; nothing edits a cell.
     bool selectionEnabled = false;
@@ -128,6 +136,8 @@ public:
     CToolTip titleTip;
 
 private:
+    // The frame `cell`'s badge is drawn in within `area`; empty without a badge.
+    CRect BadgeRect(const Cell& cell, const CRect& area) const;
     struct Row {
         int height = defaultRowHeight;
         std::vector<Cell> cells;

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Texts as the dialogs show them.
@@ -10,6 +11,13 @@ std::u16string FormatText(const std::u16string& pattern, const std::u16string& v
 
 // A signal as a screen reader says it: "signal 2 of 3", translated.
 std::u16string SignalName(int quality);
+// A channel as the details show it: "36 (5 GHz)", translated; alone, as
+// ever, where the library states no band (the stick's 2.4 GHz).
+std::u16string ChannelText(int channel, uint8_t band);
+// The bands a network is heard on beyond 2.4 GHz, as its row's badge shows
+// them: "5 GHz", "2.4/5 GHz"; empty for one heard on 2.4 GHz only or where
+// no band is stated. `bands` holds a bit for each WifiBand.
+std::u16string BandBadge(unsigned bands);
 // A network's name as the windows show it: its SSID bytes read as UTF-8
 // when they look like it, else in the local code page.
 std::u16string NetworkName(const char* ssid, std::size_t size);

@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "adapter/driver_library/WifiBand.h"
 #include "shell/CApplicationApp.h"
 #include "ui/shared/DialogLooks.h"
 #include "ui/shared/ModalPopup.h"
@@ -26,6 +27,11 @@ int IndexOfKind(uint32_t kind)
     return kind == KindWpaPsk ? 1 : kind == KindWpa2Psk ? 2 : 0;
 }
 
+int IndexOfBand(uint8_t band)
+{
+    return band == Band5 ? 1 : 0;
+}
+
 } // namespace
 
 CChangeWifiDlg::CChangeWifiDlg(CWindow* parent) : CTDialog(templateId, parent)
@@ -44,6 +50,9 @@ CChangeWifiDlg::CChangeWifiDlg(CWindow* parent) : CTDialog(templateId, parent)
     Bind(helpLinkId, helpLink);
     Bind(cancelId, cancelButton);
     Bind(qrLinkId, qrLink);
+    Bind(1031, bandLabel);
+    Bind(1032, bandValue);
+    Bind(bandListId, bandList);
 }
 
 bool CChangeWifiDlg::OnInitDialog()
@@ -54,9 +63,9 @@ bool CChangeWifiDlg::OnInitDialog()
     fillBackground = true;
     fillColor = settings.whiteBackColor;
 
-    for (CTStaticPng* label : {&ssidLabel, &securityLabel, &passwordLabel})
+    for (CTStaticPng* label : {&ssidLabel, &securityLabel, &passwordLabel, &bandLabel})
         StyleText(*label, settings.textBlackColor, 6);
-    for (CTStaticPng* value : {&ssidValue, &securityValue, &passwordValue})
+    for (CTStaticPng* value : {&ssidValue, &securityValue, &passwordValue, &bandValue})
         StyleText(*value, settings.textBlackColor, 5);
     for (CTStaticPng* link : {&helpLink, &qrLink}) {
         StyleText(*link, settings.textOrangeColor, 4);
@@ -72,6 +81,16 @@ bool CChangeWifiDlg::OnInitDialog()
         securityList.InsertItem(index, app.language.Text(securityItems[index].text), securityItems[index].kind);
     securityList.SetCurrentSelection(0);
     OnSecurityChange();
+    bandList.InsertItem(0, app.language.Text(u"2.4 GHz"), Band24);
+    bandList.InsertItem(1, app.language.Text(u"5 GHz"), Band5);
+    bandList.SetCurrentSelection(0);
+    // With the band's row the four rows lie 17 units apart above the buttons.
+    movedControls = {{&ssidLabel, {}, 4},     {&ssidValue, {}, 4},      {&ssidEdit, {}, 4},
+                     {&securityLabel, {}, 6}, {&securityValue, {}, 6},  {&securityList, {}, 6},
+                     {&passwordLabel, {}, 11}, {&passwordValue, {}, 11}, {&passwordEdit, {}, 11},
+                     {&showButton, {}, 11}};
+    for (CMovedControl& moved : movedControls)
+        moved.written = moved.control->Rect();
     ssidEdit.SetLimitText(32);
     passwordEdit.SetLimitText(64);
 
@@ -101,17 +120,41 @@ void CChangeWifiDlg::LoadSettings()
     passwordEdit.SetText(password);
     securityValue.SetText(securityList.Item(index));
     OnSecurityChange();
+    bandList.SetCurrentSelection(IndexOfBand(apSettings.band));
+    bandValue.SetText(bandList.Item(bandList.CurrentSelection()));
+    OfferBand(App().adapter.OffersAccessPointBand());
     ApplyPasswordVisibility(passwordShown);
+}
+
+void CChangeWifiDlg::OfferBand(bool offer)
+{
+    bandOffered = offer;
+    for (const CMovedControl& moved : movedControls) {
+        CRect rect = moved.written;
+        if (offer)
+            rect.y -= DluToPixelsY(moved.shift);
+        moved.control->Move(rect);
+    }
+    ShowFields(editMode);
+    Invalidate();
+}
+
+void CChangeWifiDlg::ShowFields(bool edit)
+{
+    for (CWindow* value : std::initializer_list<CWindow*>{&ssidValue, &securityValue, &passwordValue, &qrLink})
+        value->Show(!edit);
+    for (CWindow* field : std::initializer_list<CWindow*>{&ssidEdit, &passwordEdit, &securityList, &cancelButton})
+        field->Show(edit);
+    bandLabel.Show(bandOffered);
+    bandValue.Show(bandOffered && !edit);
+    bandList.Show(bandOffered && edit);
 }
 
 void CChangeWifiDlg::SetEditMode(bool edit)
 {
     CApplicationApp& app = App();
     const CSettings& settings = app.settings;
-    for (CWindow* value : std::initializer_list<CWindow*>{&ssidValue, &securityValue, &passwordValue, &qrLink})
-        value->Show(!edit);
-    for (CWindow* field : std::initializer_list<CWindow*>{&ssidEdit, &passwordEdit, &securityList, &cancelButton})
-        field->Show(edit);
+    ShowFields(edit);
     if (edit) {
         StyleButton(changeButton, app.skin.btnOk, settings.textWhiteColor);
         changeButton.alignment = 4;
@@ -125,6 +168,7 @@ void CChangeWifiDlg::SetEditMode(bool edit)
     changeButton.SetText(app.language.Text(u"Change"));
     ssidValue.SetText(ssidEdit.Text());
     securityValue.SetText(securityList.Item(securityList.CurrentSelection()));
+    bandValue.SetText(bandList.Item(bandList.CurrentSelection()));
     passwordValue.SetText(passwordEdit.Text());
     tips.UpdateTipText(ssidValue, ssidEdit.Text());
     UpdatePasswordText(passwordShown);
@@ -213,15 +257,13 @@ void CChangeWifiDlg::BuildSettings(NetworkDescription& out)
         CopyLocal(password, out.passphrase, sizeof out.passphrase);
     }
     CopyLocal(ssidEdit.Text(), out.ssid, 33);
+    out.band = bandOffered && bandList.CurrentSelection() == 1 ? Band5 : BandUnstated;
 }
 
 void CChangeWifiDlg::OnCancel()
 {
     editMode = false;
-    for (CWindow* value : std::initializer_list<CWindow*>{&ssidValue, &securityValue, &passwordValue, &qrLink})
-        value->Show(true);
-    for (CWindow* field : std::initializer_list<CWindow*>{&ssidEdit, &passwordEdit, &securityList, &cancelButton})
-        field->Show(false);
+    ShowFields(false);
     CApplicationApp& app = App();
     StyleButton(changeButton, app.skin.btnEdit, app.settings.textGrayColor);
     changeButton.alignment = 5;
@@ -238,6 +280,7 @@ void CChangeWifiDlg::FillEditFields()
     securityList.SetCurrentSelection(index);
     passwordEdit.SetText(index ? LocalText(apSettings.passphrase, sizeof apSettings.passphrase) : u"");
     OnSecurityChange();
+    bandList.SetCurrentSelection(IndexOfBand(apSettings.band));
 }
 
 void CChangeWifiDlg::ShowHelp()

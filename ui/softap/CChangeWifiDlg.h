@@ -1,5 +1,7 @@
 #pragma once
 
+#include <vector>
+
 #include "adapter/NetworkDescription.h"
 #include "ui/controls/CTButtonPng.h"
 #include "ui/controls/CTStaticPng.h"
@@ -14,6 +16,8 @@
 // the input and hands it to the adapter, which stores it and reconfigures the
 // access point; Cancel puts back what was loaded or applied last. The link
 // below explains how a phone joins; the one under it shows the QR code.
+// Where the adapter runs its access point on 5 GHz too, a fourth row offers
+// the band (2.4 or 5 GHz), and the rows above move up to make room.
 class CChangeWifiDlg : public CTDialog {
 public:
     static constexpr int templateId = 134;
@@ -23,6 +27,7 @@ public:
     static constexpr int securityListId = 1024;
     static constexpr int helpLinkId = 1095;
     static constexpr int qrLinkId = 1096;
+    static constexpr int bandListId = 1033;
 
     explicit CChangeWifiDlg(CWindow* parent);
 
@@ -35,6 +40,8 @@ public:
     void UpdatePasswordText(bool shown);
     bool ValidateSettings();
     void BuildSettings(NetworkDescription& out);
+    // The band's row and the rows moved for it, or the three written rows.
+    void OfferBand(bool offer);
 
     CTStaticPng ssidLabel;
     CTStaticPng securityLabel;
@@ -45,6 +52,9 @@ public:
     CEdit ssidEdit;
     CEdit passwordEdit;
     CComboBox securityList;
+    CTStaticPng bandLabel;
+    CTStaticPng bandValue;
+    CComboBox bandList;
     CTButtonPng changeButton;
     CTButtonPng cancelButton;
     CTButtonPng showButton;
@@ -54,12 +64,21 @@ public:
     bool editMode = false;
     bool passwordShown = true;
     NetworkDescription apSettings = {};
+    bool bandOffered = false;
 
 private:
+    struct CMovedControl {
+        CWindow* control;
+        CRect written; // where the template puts it
+        int shift;     // how far up it moves for the band's row, in dialog units
+    };
+    // The values of view mode, or the fields of edit mode.
+    void ShowFields(bool edit);
     void OnCancel();
     void OnSecurityChange();
     // The edit fields from apSettings.
     void FillEditFields();
     void ShowHelp();
     void ShowQrCode();
+    std::vector<CMovedControl> movedControls;
 };

@@ -42,7 +42,7 @@ bool CModeConnectDlg::OnInitDialog()
     const std::u16string name = LocalText(summary.ssid, sizeof summary.ssid);
     ssid.SetText(name);
     security.SetText(LocalText(summary.securityName, sizeof summary.securityName));
-    channel.SetText(Utf8ToUtf16(std::to_string(summary.channel)));
+    channel.SetText(ChannelText(summary.channel, summary.band));
     signal.SetImages(app.skin.SignalPicture(summary.quality), "", "");
     signal.SetAccessibleName(SignalName(summary.quality));
     tips.Create(*this);

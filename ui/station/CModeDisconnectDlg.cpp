@@ -27,12 +27,13 @@ std::u16string SpeedText(double mbps)
 CModeDisconnectDlg::CModeDisconnectDlg(CWindow* parent) : CTDialog(templateId, parent)
 {
     BindTitleBar();
-    const int labelIds[7] = {1078, 1018, 1065, 1076, 1069, 1080, 1082};
-    for (int i = 0; i < 7; ++i)
+    const int labelIds[8] = {1078, 1018, 1065, 1067, 1076, 1069, 1080, 1082};
+    for (int i = 0; i < 8; ++i)
         Bind(labelIds[i], labels[i]);
     Bind(1079, status);
     Bind(1027, ssid);
     Bind(1066, security);
+    Bind(1068, channel);
     Bind(1077, speed);
     Bind(1087, signal);
     Bind(1081, ipAddress);
@@ -47,7 +48,7 @@ bool CModeDisconnectDlg::OnInitDialog()
     InitSkinnedWindow(app.skin.aboutBack);
     for (CTStaticPng& label : labels)
         StyleText(label, settings.textBlackColor, 6);
-    for (CTStaticPng* value : {&status, &ssid, &security, &speed, &ipAddress, &macAddress})
+    for (CTStaticPng* value : {&status, &ssid, &security, &channel, &speed, &ipAddress, &macAddress})
         StyleText(*value, settings.textBlackColor, 5);
     ssid.alignment = 0;
     StyleButton(disconnectButton, app.skin.btnCancelLong, settings.textOrangeColor);
@@ -83,6 +84,7 @@ void CModeDisconnectDlg::Refresh()
     const std::u16string name = NetworkName(details.ssid, sizeof details.ssid);
     ssid.SetText(name);
     security.SetText(connected ? SecurityKindName(app.language, details.securityKind) : u"");
+    channel.SetText(connected ? ChannelText(details.channel, details.band) : u"");
     speed.SetText(connected ? SpeedText(details.rateMbps) : u"");
     signal.SetImages(app.skin.SignalPicture(details.quality), "", "");
     signal.SetAccessibleName(SignalName(details.quality));

@@ -7,7 +7,7 @@
 #include "ui/shared/CTDialog.h"
 
 // The connected network's details, read again every 2 s: status, SSID,
-// encryption, speed, signal, IP and MAC address. Disconnect (or Enter) ends
+// encryption, channel, speed, signal, IP and MAC address. Disconnect (or Enter) ends
 // it with OK, and the list panel then disconnects; Escape and the close
 // button cancel. A reading of quality 0 keeps the last quality shown.
 class CModeDisconnectDlg : public CTDialog {
@@ -24,10 +24,11 @@ public:
 
     void Refresh();
 
-    CTStaticPng labels[7];
+    CTStaticPng labels[8];
     CTStaticPng status;
     CTStaticPng ssid;
     CTStaticPng security;
+    CTStaticPng channel;
     CTStaticPng speed;
     CTStaticPng signal;
     CTStaticPng ipAddress;

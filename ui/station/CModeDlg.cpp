@@ -1,10 +1,12 @@
 #include "ui/station/CModeDlg.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <cstring>
 #include <optional>
 
+#include "adapter/driver_library/WifiBand.h"
 #include "platform/CodePage.h"
 #include "shell/CApplicationApp.h"
 #include "shell/COperateCharacter.h"
@@ -38,14 +40,28 @@ constexpr int infoColumn = 5;
 constexpr int scrollBarRoom = 17;
 
 // A row as a screen reader says it: "Lindqvist Home, signal 3 of 3, secured".
-std::u16string RowName(const std::u16string& name, int quality, bool secured, const char16_t* state)
+std::u16string RowName(const std::u16string& name, const std::u16string& bands, int quality, bool secured,
+                       const char16_t* state)
 {
     const CLanguageCatalog& language = App().language;
-    std::u16string text =
-        name + u", " + SignalName(quality) + u", " + language.Text(secured ? u"secured" : u"not secured");
+    std::u16string text = name + (bands.empty() ? u"" : u", " + bands) + u", " + SignalName(quality) + u", " +
+                          language.Text(secured ? u"secured" : u"not secured");
     if (state)
         text += u", " + language.Text(state);
     return text;
+}
+
+// Access points NetworkManager takes for one network: the same name, kind and security.
+bool SameNetwork(const NetworkRecord& a, const NetworkRecord& b)
+{
+    return a.band != BandUnstated && strncmp(a.ssid, b.ssid, sizeof a.ssid) == 0 &&
+           a.networkType == b.networkType && a.privacy == b.privacy && a.capability == b.capability &&
+           a.keyManagement == b.keyManagement;
+}
+
+unsigned BandBit(uint8_t band)
+{
+    return band <= BandUnknown ? 1u << band : 0;
 }
 
 constexpr int layoutShift = 40;
@@ -124,6 +140,10 @@ void CModeDlg::SetUpGrid(CGridCtrl& grid, CImageList& images)
     grid.selectionEnabled = true;
     grid.backColour = settings.gridBackColor;
     grid.lineColour = settings.gridLineColor;
+    // The band's badge: small and grey, beside the name.
+    grid.badgeFont = CFont(settings.listFont.height * 2 / 3, settings.listFont.weight, settings.listFont.faceName);
+    grid.badgeColour = settings.gridLineColor;
+    grid.badgeTextColour = settings.textGrayColor;
     grid.SetFixedRowCount(1);
     grid.SetColumnCount(6);
     const std::array<int, 6> widths = ColumnWidths(grid.Rect().width);
@@ -277,20 +297,43 @@ int CModeDlg::BuildNetworkRows(const uint8_t* connectedBssid)
     int keptTop = top;
     networkGrid.DeleteNonFixedRows();
     listedBssids.clear();
-    for (int i = 0; i < snapshotCount && i < MaxNetworks; ++i) {
+    const int count = std::min(snapshotCount, MaxNetworks);
+    // Where the library states the band, the access points of one name are
+    // one network, as the desktop's own tools list it: the strongest stands
+    // for all of them with every band they are heard on, and a join lets the
+    // system choose among them. The stick's list stays one row a record.
+    std::array<int, MaxNetworks> leader{};
+    std::array<unsigned, MaxNetworks> bands{};
+    for (int i = 0; i < count; ++i) {
         const NetworkRecord& record = scanSnapshot.records[i];
-        if (connectedBssid && std::memcmp(record.bssid, connectedBssid, 6) == 0)
-            continue;
-        if (record.ssid[0] == 0)
+        leader[i] = i;
+        if (record.band != BandUnstated)
+            for (int j = 0; j < i; ++j)
+                if (leader[j] == j && SameNetwork(scanSnapshot.records[j], record)) {
+                    leader[i] = j;
+                    break;
+                }
+        bands[leader[i]] |= BandBit(record.band);
+    }
+    // The connected network has its own row above the list, with all its access points.
+    std::array<bool, MaxNetworks> connected{};
+    for (int i = 0; i < count && connectedBssid; ++i)
+        if (std::memcmp(scanSnapshot.records[i].bssid, connectedBssid, 6) == 0)
+            connected[leader[i]] = true;
+    for (int i = 0; i < count; ++i) {
+        const NetworkRecord& record = scanSnapshot.records[i];
+        if (connected[leader[i]] || leader[i] != i || record.ssid[0] == 0)
             continue;
         const int row = networkGrid.AppendRow();
         DressRow(networkGrid, row);
         networkGrid.SetItemData(row, 0, i);
         networkGrid.SetItemText(row, 2, NetworkName(record.ssid, sizeof record.ssid));
+        const std::u16string badge = BandBadge(bands[i]);
+        networkGrid.SetItemBadge(row, 2, badge);
         networkGrid.SetItemImage(row, 3, record.privacy ? iconSecure : -1);
         networkGrid.SetItemImage(row, 4, SignalLevel(record.quality));
         networkGrid.SetItemImage(row, infoColumn, iconInfo);
-        networkGrid.SetRowName(row, RowName(networkGrid.GetCell(row, 2)->text, record.quality,
+        networkGrid.SetRowName(row, RowName(networkGrid.GetCell(row, 2)->text, badge, record.quality,
                                             record.privacy != 0, nullptr));
         listedBssids.push_back(std::to_array(record.bssid));
         if (topNetwork == listedBssids.back())
@@ -307,10 +350,12 @@ void CModeDlg::FillConnectedRow()
     App().adapter.GetConnectionDetails(details);
     connectedGrid.SetItemImage(1, 1, details.restricted ? iconRestricted : iconConnected);
     connectedGrid.SetItemText(1, 2, NetworkName(details.ssid, sizeof details.ssid));
+    const std::u16string badge = BandBadge(BandBit(details.band));
+    connectedGrid.SetItemBadge(1, 2, badge);
     connectedGrid.SetItemImage(1, 3, details.securityKind != 0 ? iconSecure : -1);
     connectedGrid.SetItemImage(1, 4, SignalLevel(details.quality));
     connectedGrid.SetItemImage(1, infoColumn, iconInfo);
-    connectedGrid.SetRowName(1, RowName(connectedGrid.GetCell(1, 2)->text, details.quality,
+    connectedGrid.SetRowName(1, RowName(connectedGrid.GetCell(1, 2)->text, badge, details.quality,
                                         details.securityKind != 0,
                                         details.restricted ? u"limited connection" : u"connected"));
     connectedGrid.Invalidate();
@@ -327,6 +372,7 @@ NetworkSummary CModeDlg::MakeNetworkSummary(int index) const
     Utf16ToLocal(SecurityKindName(App().language, CAdapterWirelessZadidar::GetSecurityKind(record)), security);
     std::snprintf(summary.securityName, sizeof summary.securityName, "%s", security.c_str());
     summary.channel = record.channel;
+    summary.band = record.band;
     summary.quality = record.quality;
     std::snprintf(summary.bssidText, sizeof summary.bssidText, "%02X:%02X:%02X:%02X:%02X:%02X", record.bssid[0],
                   record.bssid[1], record.bssid[2], record.bssid[3], record.bssid[4], record.bssid[5]);

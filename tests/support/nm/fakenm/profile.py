@@ -202,6 +202,14 @@ def _verify_connection(profile, con):
         raise ProfileError('MissingSetting', kind, f"setting required for connection of type '{kind}'")
 
 
+# nm-utils.c nm_utils_wifi_is_channel_valid: the channels of each band NetworkManager knows.
+WIFI_CHANNELS = {
+    'bg': set(range(1, 15)),
+    'a': {7, 8, 9, 11, 12, 16, 34, 36, 38, 40, 42, 44, 46, 48, 50, 52, 56, 58, 60, 64, 100, 104, 108, 112, 116,
+          120, 124, 128, 132, 136, 140, 149, 152, 153, 157, 160, 161, 165, 183, 184, 185, 187, 188, 192, 196},
+}
+
+
 def _verify_wireless(wifi):
     ssid = wifi.get('ssid')
     if ssid is None:
@@ -214,8 +222,11 @@ def _verify_wireless(wifi):
     band = wifi.get('band')
     if band is not None and band not in ('a', 'bg'):
         raise invalid('802-11-wireless.band', f"'{band}' is not a valid band")
-    if wifi.get('channel') and band is None:
+    channel = wifi.get('channel')
+    if channel and band is None:
         raise missing('802-11-wireless.band', "'channel' requires setting 'band' property")
+    if channel and channel not in WIFI_CHANNELS[band]:
+        raise invalid('802-11-wireless.channel', f"'{channel}' is not a valid channel")
     for key in ('bssid', 'mac-address', 'cloned-mac-address'):
         if key in wifi and len(wifi[key].split(':')) != 6:
             raise invalid(f'802-11-wireless.{key}')

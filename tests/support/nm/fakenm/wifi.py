@@ -23,7 +23,9 @@ EAP_FAILURE_WAIT_MS = 2000     # wpas_glue.c wpa_supplicant_eapol_cb: the access
 BSS_EXPIRATION_SCAN_COUNT = 2  # wpa_supplicant drops a BSS missing from this many scans
 CAPABILITIES = (nm.WIFI_CAP_CIPHER_WEP40 | nm.WIFI_CAP_CIPHER_WEP104 | nm.WIFI_CAP_CIPHER_TKIP |
                 nm.WIFI_CAP_CIPHER_CCMP | nm.WIFI_CAP_WPA | nm.WIFI_CAP_RSN | nm.WIFI_CAP_ADHOC |
-                nm.WIFI_CAP_FREQ_VALID | nm.WIFI_CAP_FREQ_2GHZ | nm.WIFI_CAP_FREQ_5GHZ)
+                nm.WIFI_CAP_FREQ_VALID)
+# The bands the device's radio has (nm-device-wifi.c, from the driver's wiphy bands).
+BAND_CAPABILITIES = {'2.4': nm.WIFI_CAP_FREQ_2GHZ, '5': nm.WIFI_CAP_FREQ_5GHZ, '6': nm.WIFI_CAP_FREQ_6GHZ}
 
 
 class AccessPoint(NMObject):
@@ -91,7 +93,20 @@ def fake_ap_values(profile, address):
             wpa = bits if 'wpa' in protos else 0
             rsn = bits if 'rsn' in protos else 0
     return {'Flags': flags, 'WpaFlags': wpa, 'RsnFlags': rsn, 'Ssid': wifi['ssid'], 'HwAddress': address,
-            'Mode': nm.MODE_INFRA, 'Frequency': 2412 if wifi.get('mode') == 'ap' else 0}
+            'Mode': nm.MODE_INFRA, 'Frequency': ap_frequency(wifi) if wifi.get('mode') == 'ap' else 0}
+
+
+def ap_frequency(wifi):
+    """Where an access point of ours runs: its channel on its band, else one of the band's
+    (nm-device-wifi.c ensure_hotspot_frequency)."""
+    band, channel = wifi.get('band'), wifi.get('channel')
+    if band == 'a':
+        if not channel:
+            return 5180
+        return (4000 if channel >= 183 else 5000) + 5 * channel
+    if channel:
+        return 2484 if channel == 14 else 2407 + 5 * channel
+    return 2412
 
 
 class WifiDevice(Device):
@@ -130,7 +145,8 @@ class WifiDevice(Device):
                 'DeviceType': nm.DEVICE_TYPE_WIFI, 'HwAddress': mac},
             nm.IFACE_WIRELESS: {
                 'HwAddress': mac, 'PermHwAddress': mac, 'Mode': nm.MODE_INFRA, 'LastScan': -1,
-                'WirelessCapabilities': CAPABILITIES | (nm.WIFI_CAP_AP if hardware.ap else 0)},
+                'WirelessCapabilities': CAPABILITIES | (nm.WIFI_CAP_AP if hardware.ap else 0) |
+                sum(BAND_CAPABILITIES[band] for band in hardware.bands)},
         })
 
     # Availability: the radio, the rfkill switch and the supplicant (nm-device-wifi.c is_available)

@@ -90,7 +90,7 @@ class WorldAccessPoint:
 class WorldWifiAdapter:
     DEFAULTS = {'interface': 'wlan0', 'driver': 'rtl8xxxu', 'driver_version': '6.1.0', 'firmware_version': '',
                 'mac': '00:C0:CA:11:22:33', 'usb': True, 'ap': True, 'managed': True, 'available': True,
-                'scan_rand_mac': True}
+                'scan_rand_mac': True, 'bands': ['2.4', '5']}
 
     def __init__(self, **fields):
         unknown = set(fields) - set(self.DEFAULTS)
@@ -99,6 +99,8 @@ class WorldWifiAdapter:
         for key, value in self.DEFAULTS.items():
             setattr(self, key, fields.get(key, value))
         self.mac = self.mac.upper()
+        if not set(self.bands) <= {'2.4', '5', '6'}:
+            raise ValueError(f'unknown bands {self.bands}: NetworkManager tells 2.4, 5 and 6 GHz')
 
     def to_json(self):
         return {key: getattr(self, key) for key in self.DEFAULTS}
