@@ -1,14 +1,10 @@
 #include "nm/HotspotStations.h"
 
 #include <linux/nl80211.h>
-#include <net/if.h>
-#include <netlink/genl/ctrl.h>
-#include <netlink/genl/genl.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 
 #include <cstring>
-#include <memory>
+
+#include "nm/Nl80211Dump.h"
 
 namespace {
 
@@ -48,27 +44,11 @@ std::optional<std::vector<CAssociatedStation>> AssociatedStations(const std::str
 
 std::optional<std::vector<CAssociatedStation>> AssociatedStations(const std::string& interfaceName, int& family)
 {
-    unsigned index = if_nametoindex(interfaceName.c_str());
-    if (index == 0)
-        return std::nullopt;
-    std::unique_ptr<nl_sock, void (*)(nl_sock*)> socket(nl_socket_alloc(), nl_socket_free);
-    if (!socket || genl_connect(socket.get()) < 0)
-        return std::nullopt;
-    // The kernel answers at once; a second is plenty for one interface's stations.
-    timeval limit = {1, 0};
-    setsockopt(nl_socket_get_fd(socket.get()), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    if (family < 0)
-        family = genl_ctrl_resolve(socket.get(), NL80211_GENL_NAME);
-    if (family < 0)
-        return std::nullopt;
-    std::unique_ptr<nl_msg, void (*)(nl_msg*)> request(nlmsg_alloc(), nlmsg_free);
-    if (!request || !genlmsg_put(request.get(), NL_AUTO_PORT, NL_AUTO_SEQ, family, 0, NLM_F_DUMP,
-                                 NL80211_CMD_GET_STATION, 0) ||
-        nla_put_u32(request.get(), NL80211_ATTR_IFINDEX, index) < 0)
+    std::optional<CNl80211Dump> dump = Nl80211Dump(interfaceName, NL80211_CMD_GET_STATION, family);
+    if (!dump)
         return std::nullopt;
     std::vector<CAssociatedStation> stations;
-    nl_socket_modify_cb(socket.get(), NL_CB_VALID, NL_CB_CUSTOM, OnStation, &stations);
-    if (nl_send_auto(socket.get(), request.get()) < 0 || nl_recvmsgs_default(socket.get()) < 0) {
+    if (!dump->Run(OnStation, &stations)) {
         // The family may have gone with its module: looked up again next time.
         family = -1;
         return std::nullopt;

@@ -1,13 +1,8 @@
 #include "nm/RadioChannels.h"
 
 #include <linux/nl80211.h>
-#include <net/if.h>
-#include <netlink/genl/ctrl.h>
-#include <netlink/genl/genl.h>
-#include <sys/socket.h>
-#include <sys/time.h>
 
-#include <memory>
+#include "nm/Nl80211Dump.h"
 
 namespace {
 
@@ -50,29 +45,14 @@ int OnWiphy(nl_msg* message, void* context)
 
 std::optional<bool> AccessPointAllowedOn(const std::string& interfaceName, uint32_t mhz)
 {
-    unsigned index = if_nametoindex(interfaceName.c_str());
-    if (index == 0)
-        return std::nullopt;
-    std::unique_ptr<nl_sock, void (*)(nl_sock*)> socket(nl_socket_alloc(), nl_socket_free);
-    if (!socket || genl_connect(socket.get()) < 0)
-        return std::nullopt;
-    // The kernel answers at once; a second is plenty for one radio.
-    timeval limit = {1, 0};
-    setsockopt(nl_socket_get_fd(socket.get()), SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
-    const int family = genl_ctrl_resolve(socket.get(), NL80211_GENL_NAME);
-    if (family < 0)
-        return std::nullopt;
-    std::unique_ptr<nl_msg, void (*)(nl_msg*)> request(nlmsg_alloc(), nlmsg_free);
+    int family = -1;
+    std::optional<CNl80211Dump> dump = Nl80211Dump(interfaceName, NL80211_CMD_GET_WIPHY, family);
     // Split, the dump carries every band's channels whatever their number.
-    if (!request ||
-        !genlmsg_put(request.get(), NL_AUTO_PORT, NL_AUTO_SEQ, family, 0, NLM_F_DUMP, NL80211_CMD_GET_WIPHY, 0) ||
-        nla_put_u32(request.get(), NL80211_ATTR_IFINDEX, index) < 0 ||
-        nla_put_flag(request.get(), NL80211_ATTR_SPLIT_WIPHY_DUMP) < 0)
+    if (!dump || nla_put_flag(dump->request.get(), NL80211_ATTR_SPLIT_WIPHY_DUMP) < 0)
         return std::nullopt;
     CChannelLook look;
     look.mhz = mhz;
-    nl_socket_modify_cb(socket.get(), NL_CB_VALID, NL_CB_CUSTOM, OnWiphy, &look);
-    if (nl_send_auto(socket.get(), request.get()) < 0 || nl_recvmsgs_default(socket.get()) < 0)
+    if (!dump->Run(OnWiphy, &look))
         return std::nullopt;
     return look.found && look.allowed;
 }
